@@ -116,14 +116,12 @@ ProbeLiquids probeLiquids(std::size_t water) {
   return l;
 }
 
-// SIDE read with the feed's fluid as the gas (FeedFluid::Gas): a one-phase answer labelled a
-// liquid, without free water, is the gas; two liquids without a vapour or free water are the
-// gas (the lighter, of the larger compressibility factor) beside the other.
+// SIDE read with the feed's fluid as the gas (FeedFluid::Gas): one hydrocarbon phase labelled
+// a liquid, alone or beside free water, is the gas (a set that decants free water names that
+// phase alike on both sides of its water dew point); two liquids without a vapour or free
+// water are the gas (the lighter, of the larger compressibility factor) beside the other.
 void readFeedFluidAsGas(SidePhases& side, std::size_t water) {
-  if (side.vapour > kProbePhasePresent || side.water > kProbePhasePresent ||
-      !(side.liquid > kProbePhasePresent)) {
-    return;
-  }
+  if (side.vapour > kProbePhasePresent || !(side.liquid > kProbePhasePresent)) return;
   if (!side.split) {
     side.readAsGas = true;
     side.vapour = side.liquid;
@@ -131,6 +129,7 @@ void readFeedFluidAsGas(SidePhases& side, std::size_t water) {
     side.liquidWater = 0.0;
     return;
   }
+  if (side.water > kProbePhasePresent) return;
   const ProbeLiquids l = probeLiquids(water);
   if (!std::isfinite(l.z[0]) || !std::isfinite(l.z[1])) return;
   const std::size_t gas = l.z[0] >= l.z[1] ? 0 : 1, other = 1 - gas;

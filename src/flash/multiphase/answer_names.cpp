@@ -78,32 +78,11 @@ flash::SplitVerdict nameSinglePhase(flash::IsothermalFlash& a) {
   return flash::SplitVerdict::Settled;
 }
 
-// The fluid of a free-water answer's one hydrocarbon phase, water left out, and pure water.
-struct BesideWater {
-  std::array<double, kLda> dry{}, water{};
+// The renamed phase of a free-water answer, composed: its hydrocarbons (water left out) beside
+// the water its new name saturates it with.
+struct RenamedPhase {
+  std::array<double, kLda> dry{}, wet{};
 };
-
-// Whether the fluid of hydrocarbons DRY (N mole fractions, its water component W at 0) at T (K)
-// and P (kPa) is the vapour beside free water: by the pair rule against pure water, as the
-// equation's answers name a fluid beside their water-rich liquid. NAMED false where the rule
-// names neither.
-bool vapourBesideWater(std::int32_t n, double t, double p, std::span<const double> dry,
-                       std::span<double> water, std::size_t w, bool& named) {
-  std::fill(water.begin(), water.end(), 0.0);
-  water[w] = 1.0;
-  named = true;
-  switch (namePair(n, t, p, dry, water)) {
-    case PairName::FirstVapour:
-      return true;
-    case PairName::SecondVapour:
-    case PairName::TwoLiquids:
-      return false;
-    case PairName::Unnamed:
-      break;
-  }
-  named = false;
-  return false;
-}
 
 }  // namespace
 
@@ -128,9 +107,16 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   const std::span<double> other = (hasVapour ? a.X : a.Y).first(n);
   const double amount = hasVapour ? s.FVAPOR : s.FLIQHC;
   const double ownWater = std::clamp(own[w], 0.0, 1.0);
-  // The phase's hydrocarbons alone: beside free water its name must not hang on the water its
-  // present name gave it.
-  const services::WorkFrame<BesideWater> work;
+  // The phase at its own composition, water included, by the single-phase rule, beside free
+  // water or not: the name, and with it the water the phase holds (the vapour's YWD, the
+  // liquid's XWD), then runs on without a jump where the free water goes, the phase there
+  // being the same fluid on both sides. Beside free water the other name is weighed too, at
+  // the water it would hold.
+  bool named = false;
+  const bool ownVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, own, named);
+  if (!named || (!besideWater && ownVapour == hasVapour)) return flash::SplitVerdict::Stable;
+  const bool vapour = !hasVapour;
+  const services::WorkFrame<RenamedPhase> work;
   std::array<double, kLda>& dry = work->dry;
   double drySum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -139,19 +125,9 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   }
   if (!(drySum > 0.0) || !std::isfinite(drySum)) return flash::SplitVerdict::Stable;
   for (std::size_t i = 0; i < n; ++i) dry[i] /= drySum;
-  // Beside free water, by the pair rule against pure water; alone, the whole feed with its
-  // water, by the single-phase rule the equation's sets name the same phase by.
-  bool named = false;
-  const bool vapour =
-      besideWater
-          ? vapourBesideWater(a.NCOMP, s.T, s.P, std::span<const double>(dry.data(), n),
-                              std::span<double>(work->water.data(), n), w, named)
-          : singlePhaseVapour(a.NCOMP, s.T, s.P, own, named);
-  if (!named || vapour == hasVapour) return flash::SplitVerdict::Stable;
-  // Renamed, the phase holds the water its new name saturates it with (the vapour's YWD, the
-  // liquid's XWD) and free water the rest; where no free water would be left (a phase that
-  // holds less than its new name's saturated water), it keeps the water it holds. The feed's
-  // balance holds either way.
+  // Renamed, the phase holds the water its new name saturates it with and free water the rest;
+  // where no free water would be left (a phase that holds less than its new name's saturated
+  // water), it keeps the water it holds. The feed's balance holds either way.
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   const double saturated = vapour ? ywd : xwd;
   const double hydrocarbons = amount * (1.0 - ownWater);
@@ -169,12 +145,27 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   if (!std::isfinite(newAmount) || !std::isfinite(freeWater)) return flash::SplitVerdict::Stable;
   // A phase alone that its new name could not hold whole keeps the name its flash gave it: the
   // free water it would drop is a phase no flash found (the water dew search of a feed of 0.87
-  // water at 30,000 kPa met such water and failed where water forms none).
-  if (!besideWater && freeWater > kFreeWaterNoPhase) return flash::SplitVerdict::Stable;
+  // water at 30,000 kPa met such water and failed where water forms none). Beside free water,
+  // a phase whose new name could not hold the free water beside it, or whose new composition
+  // the rule names back, keeps its flash's name.
+  if (besideWater != (freeWater > kFreeWaterNoPhase)) return flash::SplitVerdict::Stable;
+  std::array<double, kLda>& wet = work->wet;
+  for (std::size_t i = 0; i < n; ++i) wet[i] = i == w ? newWater : (dry[i] * (1.0 - newWater));
+  // Beside free water the phase is renamed where the rule names it by the other name at that
+  // name's water and not by its own at its own water; where the rule holds to both names, the
+  // name whose water is the more is taken, the one whose phase the water dew point leaves
+  // alone as the free water goes.
+  if (besideWater) {
+    bool renamedNamed = false;
+    const bool renamedVapour = singlePhaseVapour(
+        a.NCOMP, s.T, s.P, std::span<const double>(wet.data(), n), renamedNamed);
+    if (!renamedNamed || renamedVapour != vapour) return flash::SplitVerdict::Stable;
+    if (ownVapour == hasVapour && !(newWater > ownWater)) return flash::SplitVerdict::Stable;
+  }
   // The phase in its new words; the words it leaves hold the same composition (no phase).
   for (std::size_t i = 0; i < n; ++i) {
-    other[i] = i == w ? newWater : (dry[i] * (1.0 - newWater));
-    own[i] = other[i];
+    other[i] = wet[i];
+    own[i] = wet[i];
   }
   s.FVAPOR = vapour ? newAmount : 0.0;
   s.FLIQHC = vapour ? 0.0 : newAmount;
