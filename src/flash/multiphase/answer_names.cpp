@@ -11,6 +11,7 @@
 #include "flash/flash.hpp"
 #include "flash/free_water_names.hpp"
 #include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/free_water_search.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -89,9 +90,9 @@ constexpr std::int32_t kBothPhases = 12;
 
 // The water a phase of hydrocarbons DRY (mole fractions, water at W 0) saturated beside free
 // water holds when named the vapour where VAPOUR, else the liquid: the set's water words (YWD,
-// XWD) from a K-value call of A's at the phase itself, its water first at GUESS, then at the
-// water so found. WET (out) the phase at that water, K scratch. NaN where the call fails or
-// gives no fraction below 1.
+// XWD) from a K-value call of A's at the phase itself with the free-water flash's own K option,
+// its water first at GUESS, then at the water so found. WET (out) the phase at that water, K
+// scratch. NaN where the call fails or gives no fraction below 1.
 double saturatedWater(const flash::IsothermalFlash& a, bool vapour, std::span<const double> dry,
                       std::size_t w, double guess, std::span<double> wet, std::span<double> k) {
   constexpr int kPasses = 2;
@@ -102,7 +103,7 @@ double saturatedWater(const flash::IsothermalFlash& a, bool vapour, std::span<co
     std::int32_t kccall = kBothPhases, kerr = 0, ifugst = 0;
     double zv = 0.0, zl = 0.0;
     flash::flashKValues(a.NCOMP, a.NC, wet, wet, k, a.state->T, a.state->P, zv, zl, kccall,
-                        a.KCDRV, 0, kerr, a.KLLE, ifugst);
+                        a.KCDRV, freeWaterKOption(1), kerr, a.KLLE, ifugst);
     if (kerr != 0) return std::nan("");
     water = vapour ? problem::THCTL.ywd : problem::THCTL.xwd;
   }
