@@ -102,8 +102,8 @@ double saturatedWater(const flash::IsothermalFlash& a, bool vapour, std::span<co
     for (std::size_t i = 0; i < wet.size(); ++i) wet[i] = i == w ? water : dry[i] * (1.0 - water);
     std::int32_t kccall = kBothPhases, kerr = 0, ifugst = 0;
     double zv = 0.0, zl = 0.0;
-    flash::flashKValues(a.NCOMP, a.NC, wet, wet, k, a.state->T, a.state->P, zv, zl, kccall,
-                        a.KCDRV, freeWaterKOption(1), kerr, a.KLLE, ifugst);
+    flash::flashKValues(a.NCOMP, a.NC, wet, wet, k, a.state->T, a.state->P, zv, zl, kccall, a.KCDRV,
+                        freeWaterKOption(1), kerr, a.KLLE, ifugst);
     if (kerr != 0) return std::nan("");
     water = vapour ? problem::THCTL.ywd : problem::THCTL.xwd;
   }
@@ -147,8 +147,7 @@ bool putFreeWaterPhase(flash::IsothermalFlash& a, bool vapour, std::span<const d
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   flash::SplitState& s = *a.state;
   const std::int32_t idecnt = problem::THCTL.idecnt;
-  if (a.NCOMP < 1 || a.NCOMP > static_cast<std::int32_t>(kLda) || idecnt < 1 ||
-      idecnt > a.NCOMP) {
+  if (a.NCOMP < 1 || a.NCOMP > static_cast<std::int32_t>(kLda) || idecnt < 1 || idecnt > a.NCOMP) {
     return flash::SplitVerdict::Stable;
   }
   // One hydrocarbon phase, beside free water or holding all the water itself; two hydrocarbon
@@ -194,8 +193,7 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
     return flash::SplitVerdict::Stable;
   };
   const bool vapour = !hasVapour;
-  const double saturated =
-      saturatedWater(a, vapour, dryPhase, w, vapour ? ywd : xwd, wet, k);
+  const double saturated = saturatedWater(a, vapour, dryPhase, w, vapour ? ywd : xwd, wet, k);
   if (!std::isfinite(saturated)) return keep();
   const double water = amount * ownWater + s.FWATER;
   const double leftOver = water - amount * (1.0 - ownWater) / (1.0 - saturated) * saturated;

@@ -44,9 +44,10 @@ flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
 // rest (the set's water words at the renamed phase itself, from a K-value call), and where its
 // new name would leave no free water beside it, or the rule holds to neither name, its flash's
 // name stands; not renamed, it is settled at its own name's saturated water at its own
-// hydrocarbons where it holds more than 1e-3 off that. One phase alone takes the rule's name where that name's saturated
-// water holds all the water it has; where it does not, and while a ScopedSinglePhaseOwnNames
-// lives (the searches of a given enthalpy or entropy), its flash's name stands. The balance
+// hydrocarbons where it holds more than 1e-3 off that. One phase alone takes the rule's name
+// where that name's saturated water holds all the water it has; where it does not, and while a
+// ScopedSinglePhaseOwnNames lives (the searches of a given enthalpy or entropy), its flash's
+// name stands. The balance
 // holds. With two hydrocarbon phases the flash's words stand. The router calls it on every
 // answer at a state except while a ScopedFlashOwnNames lives (the vapour-fraction search,
 // whose fraction must run on without a jump). Settled where it changed words, else Stable.

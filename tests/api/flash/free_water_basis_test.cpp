@@ -54,8 +54,11 @@ std::vector<double> wetSourGas() {
 
 const std::vector<Fluid>& fluids() {
   static const std::vector<Fluid> f{
-      {"C1/C3/benzene/H2O", outside_feeds::lightEndsBenzeneWater(), {0.76, 0.114, 0.076, 0.05},
-       30000.0, 420.0},
+      {"C1/C3/benzene/H2O",
+       outside_feeds::lightEndsBenzeneWater(),
+       {0.76, 0.114, 0.076, 0.05},
+       30000.0,
+       420.0},
       {"H2S/CO2/C1/C2/H2O", outside_feeds::richSourGasWater(), wetSourGas(), 20000.0, 280.0},
   };
   return f;
@@ -66,8 +69,8 @@ class FreeWaterProblem {
  public:
   FreeWaterProblem(const Fluid& f, const exports_test::NamedRoute& r) {
     fixtures::ProblemDescription d =
-        exports_test::routedProblem("fwbasis", f.system.components, f.system.kij, f.start, f.p,
-                                    f.z, {false, r.switch41, r.switch45});
+        exports_test::routedProblem("fwbasis", f.system.components, f.system.kij, f.start, f.p, f.z,
+                                    {false, r.switch41, r.switch45});
     exports_test::decantFreeWater(d, static_cast<std::int32_t>(f.z.size()));
     fixtures::buildProblem(dir_.path(), d);
     EXPECT_EQ(exports_test::openThroughExport(dir_, "fwbasis"), 0);
@@ -115,8 +118,8 @@ void expectModelStable(const Fluid& f, const exports_test::VflashCall& c, double
   const free_water_model::DryHydrocarbons hydrocarbons =
       free_water_model::dryHydrocarbons(f.system.components, f.system.kij, dry);
   for (const Real trialWater : {0.0L, water}) {
-    const free_water_model::FreeWaterModel model(hydrocarbons, t, f.p,
-                                                 vapour ? water : trialWater, water);
+    const free_water_model::FreeWaterModel model(hydrocarbons, t, f.p, vapour ? water : trialWater,
+                                                 water);
     const int ownKind = vapour ? free_water_model::kVapour : free_water_model::kLiquid;
     for (const int kind : {free_water_model::kVapour, free_water_model::kLiquid}) {
       phase_judge::TangentPlane plane(model.asKind(kind), w, {w}, model.asKind(ownKind));
@@ -152,7 +155,8 @@ TEST(FreeWaterBasis, TheWaterBoundaryIsCrossedWithoutAJump) {
       const exports_test::VflashCall wet = exports_test::vflash(1, td * (1.0 - 1e-4), f.p, f.z);
       const exports_test::VflashCall dry = exports_test::vflash(1, td * (1.0 + 1e-4), f.p, f.z);
       EXPECT_TRUE(oneHydrocarbonPhase(wet) && wet.fw > 0.0) << "below " << td << ": " << words(wet);
-      EXPECT_TRUE(oneHydrocarbonPhase(dry) && dry.fw == 0.0) << "above " << td << ": " << words(dry);
+      EXPECT_TRUE(oneHydrocarbonPhase(dry) && dry.fw == 0.0)
+          << "above " << td << ": " << words(dry);
 
       // The enthalpy and the phase's name across the boundary.
       double before = -HUGE_VAL;
@@ -185,9 +189,8 @@ TEST(FreeWaterBasis, TheWaterBoundaryIsCrossedWithoutAJump) {
           c.ncomp = static_cast<std::int32_t>(f.z.size());
           c.run();
           ASSERT_EQ(c.ierr, 0);
-          const double slope =
-              std::fabs((entropy ? up.entropy() - down.entropy() : up.enthalpy() - down.enthalpy()) /
-                        0.1);
+          const double slope = std::fabs(
+              (entropy ? up.entropy() - down.entropy() : up.enthalpy() - down.enthalpy()) / 0.1);
           ASSERT_GT(slope, 0.0);
           const double allowed = 1e-7 * t + rounding(base, entropy) / slope +
                                  kWord * std::fabs(t * 1.8 - 459.67) / 1.8;
