@@ -627,12 +627,14 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * feed's own T, V and composition (Venkatarathnam and Oellrich, 2011): a vapour where PI is
  * below 1, else a liquid. So one state's single phase has one name on every checked route
  * (answers on the free-water model keep that model's names for a vapour and a liquid). In a set
- * that decants free water, the one hydrocarbon phase beside free water is named on every
- * checked route as the equation's answers name the same fluid beside their water-rich liquid
- * (its hydrocarbons beside pure water by the pair rule above), holding its name's saturated
- * water and the free water the rest; one hydrocarbon phase without free water (all the water
- * dissolved in it) is named by the single-phase rule, as the equation's sets name it, where
- * its new name's saturated water holds all it has (else it keeps its flash's name); the
+ * that decants free water, the one hydrocarbon phase is named on every checked route by the
+ * single-phase rule at its own composition, water included, with free water beside it or
+ * without, so that the water it holds (its name's saturated water beside free water, the free
+ * water the rest) and its enthalpy run on without a jump where the free water goes; beside
+ * free water it takes the other name where the rule gives that name at that name's saturated
+ * water and not its own (where it gives both, the name of the more water), and without free
+ * water where its new name's saturated water holds all it has (else it keeps its flash's
+ * name); the
  * searches of a given enthalpy or entropy (types 2, 3, 8, 9) iterate on such a phase in their
  * flashes' own words, its enthalpy following its name; the vapour-fraction search (type 12) alone iterates on its
  * flashes' own words, so its fraction runs on without a jump where that name would change, and

@@ -9,6 +9,7 @@
 
 #include "flash/flash_state.hpp"
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/stream_flash.hpp"
 #include "problem/problem.hpp"
@@ -116,13 +117,44 @@ ProbeLiquids probeLiquids(std::size_t water) {
   return l;
 }
 
+// Whether the hydrocarbon liquid of the probe's record R (NC components, the water component
+// WATER, 1-based) at T and P is a gas beside the free water: its hydrocarbons, water left out,
+// the vapour beside pure water by the pair rule, as the equation's answers name a fluid beside
+// their water-rich liquid.
+bool gasBesideFreeWater(const problem::MainRecord& r, std::size_t nc, std::size_t water, double t,
+                        double p) {
+  if (water < 1 || water > nc || nc > multiphase::kLda) return false;
+  std::array<double, multiphase::kLda> dry{}, pure{};
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    const double e = i + 1 == water ? 0.0 : r.vector(m::kLiquid, static_cast<std::int32_t>(i + 1));
+    dry[i] = std::isfinite(e) ? std::max(e, 0.0) : 0.0;
+    sum += dry[i];
+  }
+  if (!(sum > 0.0)) return false;
+  for (std::size_t i = 0; i < nc; ++i) dry[i] /= sum;
+  pure[water - 1] = 1.0;
+  const auto n = static_cast<std::int32_t>(nc);
+  return multiphase::namePair(n, t, p, std::span<const double>(dry.data(), nc),
+                              std::span<const double>(pure.data(), nc)) ==
+         multiphase::PairName::FirstVapour;
+}
+
 // SIDE read with the feed's fluid as the gas (FeedFluid::Gas): a one-phase answer labelled a
-// liquid, without free water, is the gas; two liquids without a vapour or free water are the
-// gas (the lighter, of the larger compressibility factor) beside the other.
-void readFeedFluidAsGas(SidePhases& side, std::size_t water) {
-  if (side.vapour > kProbePhasePresent || side.water > kProbePhasePresent ||
-      !(side.liquid > kProbePhasePresent)) {
-    return;
+// liquid, without free water, is the gas; so is one beside free water whose hydrocarbons are
+// the vapour beside pure water by the pair rule (a set that decants free water names its one
+// hydrocarbon phase alike on both sides of its water dew point, a dense gas of Z 0.92 a liquid
+// by the single-phase rule where its water lifts the phase identification above 1; a heavy
+// condensate's liquid beside free water stays a liquid, and no gas); two liquids without a
+// vapour or free water are the gas (the lighter, of the larger compressibility factor) beside
+// the other. T (K), P (kPa) and the record R of the probe.
+void readFeedFluidAsGas(SidePhases& side, std::size_t water, double t, double p,
+                        const problem::MainRecord& r) {
+  if (side.vapour > kProbePhasePresent || !(side.liquid > kProbePhasePresent)) return;
+  if (side.water > kProbePhasePresent) {
+    const auto nc =
+        static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+    if (side.split || !gasBesideFreeWater(r, nc, water, t, p)) return;
   }
   if (!side.split) {
     side.readAsGas = true;
@@ -358,7 +390,7 @@ bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water
   side.split = (r.integer(m::kFlashWord) / kProbeSplitDigit) % 10 >= 1;
   side.liquidWater = water >= 1 ? r.vector(m::kLiquid, static_cast<std::int32_t>(water)) : 0.0;
   side.readAsGas = false;
-  if (fluid == FeedFluid::Gas) readFeedFluidAsGas(side, water);
+  if (fluid == FeedFluid::Gas) readFeedFluidAsGas(side, water, t, p, r);
   return std::isfinite(side.vapour) && std::isfinite(side.liquid) && std::isfinite(side.water) &&
          std::isfinite(side.liquidWater);
 }

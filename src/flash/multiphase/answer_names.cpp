@@ -11,6 +11,7 @@
 #include "flash/flash.hpp"
 #include "flash/free_water_names.hpp"
 #include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/free_water_search.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -78,31 +79,67 @@ flash::SplitVerdict nameSinglePhase(flash::IsothermalFlash& a) {
   return flash::SplitVerdict::Settled;
 }
 
-// The fluid of a free-water answer's one hydrocarbon phase, water left out, and pure water.
-struct BesideWater {
-  std::array<double, kLda> dry{}, water{};
+// The renamed phase of a free-water answer, composed: its hydrocarbons (water left out) beside
+// the water its new name saturates it with.
+struct RenamedPhase {
+  std::array<double, kLda> dry{}, wet{}, k{};
 };
 
-// Whether the fluid of hydrocarbons DRY (N mole fractions, its water component W at 0) at T (K)
-// and P (kPa) is the vapour beside free water: by the pair rule against pure water, as the
-// equation's answers name a fluid beside their water-rich liquid. NAMED false where the rule
-// names neither.
-bool vapourBesideWater(std::int32_t n, double t, double p, std::span<const double> dry,
-                       std::span<double> water, std::size_t w, bool& named) {
-  std::fill(water.begin(), water.end(), 0.0);
-  water[w] = 1.0;
-  named = true;
-  switch (namePair(n, t, p, dry, water)) {
-    case PairName::FirstVapour:
-      return true;
-    case PairName::SecondVapour:
-    case PairName::TwoLiquids:
-      return false;
-    case PairName::Unnamed:
-      break;
+// The K-value call option for both phases.
+constexpr std::int32_t kBothPhases = 12;
+
+// The water a phase of hydrocarbons DRY (mole fractions, water at W 0) saturated beside free
+// water holds when named the vapour where VAPOUR, else the liquid: the set's water words (YWD,
+// XWD) from a K-value call of A's at the phase itself with the free-water flash's own K option,
+// its water first at GUESS, then at the water so found. WET (out) the phase at that water, K
+// scratch. NaN where the call fails or gives no fraction below 1.
+double saturatedWater(const flash::IsothermalFlash& a, bool vapour, std::span<const double> dry,
+                      std::size_t w, double guess, std::span<double> wet, std::span<double> k) {
+  constexpr int kPasses = 2;
+  double water = guess;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (!(water >= 0.0 && water < 1.0)) return std::nan("");
+    for (std::size_t i = 0; i < wet.size(); ++i) wet[i] = i == w ? water : dry[i] * (1.0 - water);
+    std::int32_t kccall = kBothPhases, kerr = 0, ifugst = 0;
+    double zv = 0.0, zl = 0.0;
+    flash::flashKValues(a.NCOMP, a.NC, wet, wet, k, a.state->T, a.state->P, zv, zl, kccall, a.KCDRV,
+                        freeWaterKOption(1), kerr, a.KLLE, ifugst);
+    if (kerr != 0) return std::nan("");
+    water = vapour ? problem::THCTL.ywd : problem::THCTL.xwd;
   }
-  named = false;
-  return false;
+  if (!(water >= 0.0 && water < 1.0)) return std::nan("");
+  for (std::size_t i = 0; i < wet.size(); ++i) wet[i] = i == w ? water : dry[i] * (1.0 - water);
+  return water;
+}
+
+// Whether a phase's water OWN agrees with its name's saturated water SATURATED as the check of a
+// free-water answer holds it (1e-3 relative, floor 1e-9).
+bool holdsItsSaturation(double own, double saturated) {
+  return std::abs(own - saturated) <= 1e-3 * saturated + 1e-9;
+}
+
+// The one hydrocarbon phase of A, of AMOUNT holding the water share OWNWATER beside the free
+// water FWATER, put in the words of the vapour where VAPOUR, else the liquid's, as the phase
+// WET (its water at W) of the same hydrocarbons, the free water the rest of the water. False
+// (A untouched) where the amounts are not numbers.
+bool putFreeWaterPhase(flash::IsothermalFlash& a, bool vapour, std::span<const double> wet,
+                       std::size_t w, double amount, double ownWater) {
+  flash::SplitState& s = *a.state;
+  const double hydrocarbons = amount * (1.0 - ownWater);
+  const double water = amount * ownWater + s.FWATER;
+  const double newAmount = hydrocarbons / (1.0 - wet[w]);
+  const double freeWater = water - newAmount * wet[w];
+  if (!std::isfinite(newAmount) || !std::isfinite(freeWater)) return false;
+  const std::size_t n = wet.size();
+  std::copy(wet.begin(), wet.end(), a.Y.first(n).begin());
+  std::copy(wet.begin(), wet.end(), a.X.first(n).begin());
+  s.FVAPOR = vapour ? newAmount : 0.0;
+  s.FLIQHC = vapour ? 0.0 : newAmount;
+  s.FWATER = std::max(freeWater, 0.0);
+  s.FTOTLQ = s.FLIQHC + s.FWATER;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
 }
 
 }  // namespace
@@ -110,8 +147,7 @@ bool vapourBesideWater(std::int32_t n, double t, double p, std::span<const doubl
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   flash::SplitState& s = *a.state;
   const std::int32_t idecnt = problem::THCTL.idecnt;
-  if (a.NCOMP < 1 || a.NCOMP > static_cast<std::int32_t>(kLda) || idecnt < 1 ||
-      idecnt > a.NCOMP) {
+  if (a.NCOMP < 1 || a.NCOMP > static_cast<std::int32_t>(kLda) || idecnt < 1 || idecnt > a.NCOMP) {
     return flash::SplitVerdict::Stable;
   }
   // One hydrocarbon phase, beside free water or holding all the water itself; two hydrocarbon
@@ -124,13 +160,18 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   }
   const std::size_t n = namedCount(a);
   const auto w = static_cast<std::size_t>(idecnt - 1);
-  const std::span<double> own = (hasVapour ? a.Y : a.X).first(n);
-  const std::span<double> other = (hasVapour ? a.X : a.Y).first(n);
+  const std::span<const double> own = (hasVapour ? a.Y : a.X).first(n);
   const double amount = hasVapour ? s.FVAPOR : s.FLIQHC;
   const double ownWater = std::clamp(own[w], 0.0, 1.0);
-  // The phase's hydrocarbons alone: beside free water its name must not hang on the water its
-  // present name gave it.
-  const services::WorkFrame<BesideWater> work;
+  // The phase at its own composition, water included, by the single-phase rule, beside free
+  // water or not: the name, and with it the water the phase holds (the vapour's YWD, the
+  // liquid's XWD), then runs on without a jump where the free water goes, the phase there
+  // being the same fluid on both sides. Beside free water the other name is weighed too, at
+  // the water it would hold.
+  bool named = false;
+  const bool ownVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, own, named);
+  if (!named || (!besideWater && ownVapour == hasVapour)) return flash::SplitVerdict::Stable;
+  const services::WorkFrame<RenamedPhase> work;
   std::array<double, kLda>& dry = work->dry;
   double drySum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -139,50 +180,56 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   }
   if (!(drySum > 0.0) || !std::isfinite(drySum)) return flash::SplitVerdict::Stable;
   for (std::size_t i = 0; i < n; ++i) dry[i] /= drySum;
-  // Beside free water, by the pair rule against pure water; alone, the whole feed with its
-  // water, by the single-phase rule the equation's sets name the same phase by.
-  bool named = false;
-  const bool vapour =
-      besideWater
-          ? vapourBesideWater(a.NCOMP, s.T, s.P, std::span<const double>(dry.data(), n),
-                              std::span<double>(work->water.data(), n), w, named)
-          : singlePhaseVapour(a.NCOMP, s.T, s.P, own, named);
-  if (!named || vapour == hasVapour) return flash::SplitVerdict::Stable;
-  // Renamed, the phase holds the water its new name saturates it with (the vapour's YWD, the
-  // liquid's XWD) and free water the rest; where no free water would be left (a phase that
-  // holds less than its new name's saturated water), it keeps the water it holds. The feed's
-  // balance holds either way.
+  const std::span<const double> dryPhase(dry.data(), n);
+  const std::span<double> wet(work->wet.data(), n), k(work->k.data(), n);
+  // Renamed, the phase holds the water its new name saturates it with, the set's water words
+  // at the renamed phase itself (the flash's are those of its own phases, and a liquid's
+  // solubility follows its hydrocarbons), and free water the rest. Not renamed, the set's
+  // water words are given back as the flash left them.
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
-  const double saturated = vapour ? ywd : xwd;
-  const double hydrocarbons = amount * (1.0 - ownWater);
+  const auto keep = [ywd, xwd] {
+    problem::THCTL.ywd = ywd;
+    problem::THCTL.xwd = xwd;
+    return flash::SplitVerdict::Stable;
+  };
+  const bool vapour = !hasVapour;
+  const double saturated = saturatedWater(a, vapour, dryPhase, w, vapour ? ywd : xwd, wet, k);
+  if (!std::isfinite(saturated)) return keep();
   const double water = amount * ownWater + s.FWATER;
-  double newWater = ownWater, newAmount = amount, freeWater = s.FWATER;
-  if (saturated >= 0.0 && saturated < 1.0) {
-    const double asSaturated = hydrocarbons / (1.0 - saturated);
-    const double rest = water - asSaturated * saturated;
-    if (rest > kFreeWaterNoPhase) {
-      newWater = saturated;
-      newAmount = asSaturated;
-      freeWater = rest;
-    }
+  const double leftOver = water - amount * (1.0 - ownWater) / (1.0 - saturated) * saturated;
+  if (!besideWater) {
+    // A phase alone that its new name could not hold whole keeps the name its flash gave it:
+    // the free water it would drop is a phase no flash found (the water dew search of a feed
+    // of 0.87 water at 30,000 kPa met such water and failed where water forms none); one that
+    // it can hold keeps all its water.
+    if (leftOver > kFreeWaterNoPhase) return keep();
+    for (std::size_t i = 0; i < n; ++i) wet[i] = i == w ? ownWater : dry[i] * (1.0 - ownWater);
+    return putFreeWaterPhase(a, vapour, wet, w, amount, ownWater) ? flash::SplitVerdict::Settled
+                                                                  : keep();
   }
-  if (!std::isfinite(newAmount) || !std::isfinite(freeWater)) return flash::SplitVerdict::Stable;
-  // A phase alone that its new name could not hold whole keeps the name its flash gave it: the
-  // free water it would drop is a phase no flash found (the water dew search of a feed of 0.87
-  // water at 30,000 kPa met such water and failed where water forms none).
-  if (!besideWater && freeWater > kFreeWaterNoPhase) return flash::SplitVerdict::Stable;
-  // The phase in its new words; the words it leaves hold the same composition (no phase).
-  for (std::size_t i = 0; i < n; ++i) {
-    other[i] = i == w ? newWater : (dry[i] * (1.0 - newWater));
-    own[i] = other[i];
+  // Beside free water the phase is renamed where its new name leaves free water beside it, the
+  // rule names it by that name at that name's water and not by its own at its own water; where
+  // the rule holds to both names, the name whose water is the more is taken, the one whose
+  // phase the water dew point leaves alone as the free water goes.
+  bool renamedNamed = false;
+  const bool renamedVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, wet, renamedNamed);
+  const bool rename = leftOver > kFreeWaterNoPhase && renamedNamed && renamedVapour == vapour &&
+                      (ownVapour != hasVapour || saturated > ownWater);
+  if (rename) {
+    return putFreeWaterPhase(a, vapour, wet, w, amount, ownWater) ? flash::SplitVerdict::Settled
+                                                                  : keep();
   }
-  s.FVAPOR = vapour ? newAmount : 0.0;
-  s.FLIQHC = vapour ? 0.0 : newAmount;
-  s.FWATER = freeWater;
-  s.FTOTLQ = s.FLIQHC + s.FWATER;
-  flash::MPFRC1() = -1.0;
-  flash::MPFRC2() = -1.0;
-  return flash::SplitVerdict::Settled;
+  // Not renamed, the phase holds its own name's saturated water at its own hydrocarbons: the
+  // flash's water words can be those of another phase it weighed (a methane-rich liquid's
+  // solubility taken at a heavier liquid's).
+  if (ownVapour != hasVapour) return keep();
+  const double ownSaturated = saturatedWater(a, hasVapour, dryPhase, w, ownWater, wet, k);
+  if (!std::isfinite(ownSaturated) || holdsItsSaturation(ownWater, ownSaturated)) return keep();
+  const double ownLeftOver =
+      water - amount * (1.0 - ownWater) / (1.0 - ownSaturated) * ownSaturated;
+  if (!(ownLeftOver > kFreeWaterNoPhase)) return keep();
+  return putFreeWaterPhase(a, hasVapour, wet, w, amount, ownWater) ? flash::SplitVerdict::Settled
+                                                                   : keep();
 }
 
 void putSinglePhase(flash::IsothermalFlash& a, bool vapour) {

@@ -28,24 +28,30 @@ namespace multiphase {
 // Allocates nothing.
 flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
 
-// The one hydrocarbon phase of A's answer on the free-water model beside free water (a vapour
-// or a liquid, free water above kFreeWaterNoPhase) named as the equation's answers name a fluid
-// beside their water-rich liquid: its hydrocarbons, water left out, beside pure water by
-// namePair (the phases' identity, a fluid of one real root in doubt by the side of its own
-// saturation or its own pressure line). The free-water flash and the flashes whose answers the
-// router converges on the free-water basis named a dense gas of 0.78 methane beside water
-// (nitrogen to n-pentane, 265, 280 and 310 K, 15,000 kPa) the other way round from each other.
-// Renamed, the phase holds its new name's saturated water (YWD, XWD) and the free water the
-// rest (where none would be left, it keeps the water it held); the balance holds. One
-// hydrocarbon phase without free water (all the water dissolved in it) is named by the
-// single-phase rule of nameAnswer at its own composition, water included, as the equation's
-// sets name the same single phase (the gas of 0.78 methane with 0.5 % water at 400 and 450 K,
-// 20,000 kPa was the free-water set's vapour and the equation's liquid); where it holds more
-// water than its new name's saturated water, and while a ScopedSinglePhaseOwnNames lives (the
-// searches of a given enthalpy or entropy), its flash's name stands. With two hydrocarbon
-// phases the flash's words stand. The router calls it on every answer at a state except while a ScopedFlashOwnNames
-// lives (the vapour-fraction search, whose fraction must run on without a jump). Settled where
-// it changed words, else Stable. Allocates nothing.
+// The one hydrocarbon phase of A's answer on the free-water model, beside free water (above
+// kFreeWaterNoPhase) or holding all the water itself, named by the single-phase rule of
+// nameAnswer at its own composition, water included, as the equation's sets name the same
+// single phase. The water the phase holds follows its name (the vapour's YWD, the liquid's
+// XWD), so one rule on both sides of the water dew point keeps that water, and the phase's
+// enthalpy and entropy, without a jump where the free water goes: methane / propane / benzene /
+// water 0.76 / 0.114 / 0.076 / 0.05 at 30,000 kPa, named by the pair rule on its hydrocarbons
+// beside pure water while free water stood beside it, was a vapour holding 0.021 water beside
+// 0.03 free water below 434.37 K and one liquid holding all 5 % above it (the enthalpy fell by
+// 780 kJ/kmol as T rose). Beside free water the phase is renamed where the rule names the other
+// name at that name's saturated water and not its own at its own water, and where the rule
+// holds to both, the name whose saturated water is the more (the one whose phase the water dew
+// point leaves alone); renamed, it holds its new name's saturated water and the free water the
+// rest (the set's water words at the renamed phase itself, from a K-value call), and where its
+// new name would leave no free water beside it, or the rule holds to neither name, its flash's
+// name stands; not renamed, it is settled at its own name's saturated water at its own
+// hydrocarbons where it holds more than 1e-3 off that. One phase alone takes the rule's name
+// where that name's saturated water holds all the water it has; where it does not, and while a
+// ScopedSinglePhaseOwnNames lives (the searches of a given enthalpy or entropy), its flash's
+// name stands. The balance
+// holds. With two hydrocarbon phases the flash's words stand. The router calls it on every
+// answer at a state except while a ScopedFlashOwnNames lives (the vapour-fraction search,
+// whose fraction must run on without a jump). Settled where it changed words, else Stable.
+// Allocates nothing.
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a);
 
 // Puts A's single phase, the feed, in the vapour's words (FVAPOR 1) where VAPOUR, else in the

@@ -173,7 +173,10 @@ TEST_F(FreeWaterExports, DewPointsOfAWaterRichFeedAreItsWaterDewPoints) {
         EXPECT_EQ(vflash(10, 300.0, start, kWaterRich).ierr, -101);
         EXPECT_EQ(vflash(11, start, 5000.0 * 1000.0, kWaterRich).ierr, 0);
       }
-      EXPECT_EQ(vflash(5, 300.0, 30000.0 * 1000.0, kWaterRich).ierr, -101);
+      // Refused either way: no dew point confirmed (-101), or a trial state on the way whose
+      // hydrocarbon liquid beside the free water holds water beyond the model's range (-109).
+      const std::int32_t above = vflash(5, 300.0, 30000.0 * 1000.0, kWaterRich).ierr;
+      EXPECT_TRUE(above == -101 || above == -109) << above;
       // The water dew point says why: water's share alone would condense only at or above
       // its critical temperature.
       EXPECT_EQ(vflash(11, 300.0, 30000.0 * 1000.0, kWaterRich).ierr, -107);

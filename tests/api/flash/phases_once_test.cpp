@@ -221,18 +221,20 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
   }
 }
 
-// The one hydrocarbon phase of a set that decants water, on every route of that set, by the
-// name the equation's set (its water in the phases, liquid-liquid K-values) gives the same
-// fluid at the same state:
+// The one hydrocarbon phase of a set that decants water, on every route of that set, by one
+// name, the single-phase rule's at the phase's own composition, water included, with free water
+// beside it or without (the name the equation's set gives the same single phase):
 // - beside free water, a dense gas of 0.78 methane (nitrogen to n-pentane) at 15,000 kPa: the
 //   free-water flash (41 = 2, -1) called it a liquid at 265 K and a vapour at 280 and 310 K, the
 //   routes whose answers the router converges on the free-water basis (41 = 3, 1000, 45) the
-//   other way round; the equation's set calls it a vapour from 265 K, a liquid at 220 K, beside
-//   its water-rich liquid;
+//   other way round;
 // - all the water dissolved, no free water: the same gas with 0.5 % water at 400 and 450 K,
 //   20,000 kPa, one phase that the equation's set names a liquid by the single-phase rule (the
 //   tests' own rule agrees), was the free-water set's vapour on every route.
-// On every route the same free water, and the answer keeps the feed's balance.
+// The water the phase holds follows its name (the vapour's saturated share or the liquid's), so
+// a name that changed where the free water goes made the enthalpy jump at the water dew point
+// (free_water_basis_test.cpp). On every route the same free water, and the answer keeps the
+// feed's balance.
 TEST(PhasesOnce, TheFreeWaterSetsHydrocarbonPhaseHasOneNameOnEveryRoute) {
   testing_support::StopThrows stop;
   const MapSystem gasWater = mapped(fluid_systems::naturalGasWater());
@@ -258,21 +260,20 @@ TEST(PhasesOnce, TheFreeWaterSetsHydrocarbonPhaseHasOneNameOnEveryRoute) {
     for (const double v : gas) z.push_back(v * (1.0 - row.water));
     z.push_back(row.water);
     const MapState st{row.t, row.p, z};
-    // The equation's name for the fluid: the hydrocarbons in the V words beside the
-    // water-rich liquid, or in the L words beside it; a single phase in the words the tests'
-    // own rule gives the feed.
-    const Answer eq = flashOn(gasWater, st, {"41=2 with liquid-liquid", 2, 0, true});
-    ASSERT_EQ(eq.call.ierr, 0) << row.t << " K, water " << row.water;
-    const bool vapour = eq.call.fv > 0.0;
+    // A single phase: the equation's set names it by the single-phase rule, as the tests' own
+    // rule does.
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(gasWater, st);
     if (!row.freeWater) {
-      const pr_reference::PengRobinson eos = mixture_maps::equationOf(gasWater, st);
+      const Answer eq = flashOn(gasWater, st, {"41=2 with liquid-liquid", 2, 0, true});
+      ASSERT_EQ(eq.call.ierr, 0) << row.t << " K, water " << row.water;
       const std::vector<Real> feed(z.begin(), z.end());
       ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << row.t << " K";
-      ASSERT_EQ(vapour, mixture_maps::vapourByTheRule(eos, feed)) << row.t << " K";
+      ASSERT_EQ(eq.call.fv > 0.0, mixture_maps::vapourByTheRule(eos, feed)) << row.t << " K";
     }
     double firstWater = -1.0;  // the free water of the set's first route
+    int firstName = -1;        // the name of the set's first route: 1 a vapour
     for (const exports_test::NamedRoute& r : freeWaterRoutes) {
-      SCOPED_TRACE(describe(gasWater, st, r) + (vapour ? ": a vapour" : ": a liquid"));
+      SCOPED_TRACE(describe(gasWater, st, r));
       testing_support::TempDir dir;
       fixtures::ProblemDescription d =
           exports_test::routedProblem("freename", gasWater.components, gasWater.kij, st.t, st.p,
@@ -286,8 +287,12 @@ TEST(PhasesOnce, TheFreeWaterSetsHydrocarbonPhaseHasOneNameOnEveryRoute) {
       const std::string words =
           "V " + std::to_string(c.fv) + " L " + std::to_string(c.fl) + " W " + std::to_string(c.fw);
       EXPECT_EQ(c.fw > 0.0, row.freeWater) << words;
-      EXPECT_EQ(c.fv > 0.0, vapour) << words;
-      EXPECT_EQ(c.fl > 0.0, !vapour) << words;
+      ASSERT_NE(c.fv > 0.0, c.fl > 0.0) << words;
+      const bool vapour = c.fv > 0.0;
+      const std::vector<double>& phase = vapour ? c.y : c.x;
+      EXPECT_EQ(vapour, mixture_maps::vapourByTheRule(eos, {phase.begin(), phase.end()})) << words;
+      if (firstName < 0) firstName = vapour ? 1 : 0;
+      EXPECT_EQ(vapour ? 1 : 0, firstName) << words;
       // The phase holds its name's saturated water on every route, the free water the rest.
       if (firstWater < 0.0) firstWater = c.fw;
       EXPECT_NEAR(c.fw, firstWater, 1e-6) << words;
