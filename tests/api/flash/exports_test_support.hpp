@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -146,6 +147,19 @@ struct VflashCallOf {
   }
 };
 struct VflashCall : VflashCallOf<VflashCall> {};
+
+// The relative precision of a single-precision word: half its last place.
+constexpr double kWordPrecision = 0.5 / (1 << 23);
+
+// The rounding of the single-precision phase values a reported enthalpy (ENTROPY false) or
+// entropy of C is made of.
+inline double reportedRounding(const VflashCall& c, bool entropy) {
+  const double v[] = {entropy ? c.sv : c.hv, entropy ? c.sl : c.hl, entropy ? c.sw : c.hw};
+  const double f[] = {c.fv, c.fl, c.fw};
+  double r = 0.0;
+  for (int k = 0; k < 3; ++k) r += std::fabs(f[k] * v[k]) * kWordPrecision;
+  return r;
+}
 
 // Whether two calls answered alike bit for bit: the status, the eleven scalar results and the
 // three phase vectors.

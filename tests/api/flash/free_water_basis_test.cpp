@@ -34,9 +34,6 @@ namespace free_water_basis_test {
 
 using pr_reference::Real;
 
-// The relative precision of a single-precision word: half its last place.
-constexpr double kWord = 0.5 / (1 << 23);
-
 struct Fluid {
   const char* name;
   const fluid_systems::FluidSystem& system;
@@ -82,16 +79,6 @@ class FreeWaterProblem {
  private:
   testing_support::TempDir dir_;
 };
-
-// The rounding of the single-precision phase values a reported enthalpy (ENTROPY false) or
-// entropy is made of.
-double rounding(const exports_test::VflashCall& c, bool entropy) {
-  const double v[] = {entropy ? c.sv : c.hv, entropy ? c.sl : c.hl, entropy ? c.sw : c.hw};
-  const double f[] = {c.fv, c.fl, c.fw};
-  double r = 0.0;
-  for (int k = 0; k < 3; ++k) r += std::fabs(f[k] * v[k]) * kWord;
-  return r;
-}
 
 std::string words(const exports_test::VflashCall& c) {
   return "ierr " + std::to_string(c.ierr) + " V " + std::to_string(c.fv) + " L " +
@@ -192,8 +179,8 @@ TEST(FreeWaterBasis, TheWaterBoundaryIsCrossedWithoutAJump) {
           const double slope = std::fabs(
               (entropy ? up.entropy() - down.entropy() : up.enthalpy() - down.enthalpy()) / 0.1);
           ASSERT_GT(slope, 0.0);
-          const double allowed = 1e-7 * t + rounding(base, entropy) / slope +
-                                 kWord * std::fabs(t * 1.8 - 459.67) / 1.8;
+          const double allowed = 1e-7 * t + exports_test::reportedRounding(base, entropy) / slope +
+                                 exports_test::kWordPrecision * std::fabs(t * 1.8 - 459.67) / 1.8;
           EXPECT_NEAR(c.tOut, t, allowed) << words(c);
         }
       }

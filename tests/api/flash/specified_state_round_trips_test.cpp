@@ -20,20 +20,10 @@ namespace {
 
 namespace specified_state_round_trips_test {
 
-// The relative precision of a single-precision word: half its last place.
-constexpr double kWord = 0.5 / (1 << 23);
-
 // A flash's enthalpy (ENTROPY false) or entropy as VFLASH reports it, and the rounding of the
 // single-precision phase values it is made of.
 double reported(const exports_test::VflashCall& c, bool entropy) {
   return entropy ? c.entropy() : c.enthalpy();
-}
-double rounding(const exports_test::VflashCall& c, bool entropy) {
-  const double v[] = {entropy ? c.sv : c.hv, entropy ? c.sl : c.hl, entropy ? c.sw : c.hw};
-  const double f[] = {c.fv, c.fl, c.fw};
-  double r = 0.0;
-  for (int k = 0; k < 3; ++k) r += std::fabs(f[k] * v[k]) * kWord;
-  return r;
 }
 
 }  // namespace specified_state_round_trips_test
@@ -75,8 +65,8 @@ TEST(SpecifiedStateRoundTrips, TypesThreeAndNineGiveBackTheTemperature) {
           const double slope = std::fabs(reported(up, entropy) - reported(down, entropy)) / 0.1;
           ASSERT_GT(slope, 0.0);
           const double fahrenheit = std::fabs(t * 1.8 - 459.67);
-          const double allowed =
-              1e-7 * t + rounding(base, entropy) / slope + kWord * fahrenheit / 1.8;
+          const double allowed = 1e-7 * t + exports_test::reportedRounding(base, entropy) / slope +
+                                 exports_test::kWordPrecision * fahrenheit / 1.8;
           EXPECT_NEAR(c.tOut, t, allowed) << "off by " << std::fabs(c.tOut - t) / t << " of T";
         }
       }
