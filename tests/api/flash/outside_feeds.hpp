@@ -147,4 +147,34 @@ inline const FluidSystem& lightEndsBenzeneWater() {
 }
 inline std::vector<double> lightEndsBenzeneWaterFeed() { return {0.4, 0.15, 0.25, 0.2}; }
 
+// A lean gas rich in nitrogen with a little n-octane: nitrogen, methane, ethane, n-octane. Its
+// dew points run far out in T for the octane's sake (a retrograde gas whose cricondentherm, near
+// 342 K, lies some 65 K above its critical point). Nitrogen / methane and ethane 0.03, nitrogen /
+// n-octane 0.08, methane / n-octane 0.03, ethane / n-octane 0.01.
+inline const FluidSystem& nitrogenLeanGasOctane() {
+  static const FluidSystem s{
+      "N2/C1/C2/nC8 lean",
+      fluid_systems::published({"NITROGEN", "METHANE", "ETHANE", "N-OCTANE"}),
+      {0.03,                // methane
+       0.03, 0.0,           // ethane
+       0.08, 0.03, 0.01}};  // n-octane
+  return s;
+}
+inline std::vector<double> nitrogenLeanGasOctaneFeed() { return {0.2, 0.752, 0.04, 0.008}; }
+
+// A carbon-dioxide flood's produced fluid: carbon dioxide, methane, n-butane, n-decane, water.
+// Carbon dioxide with methane 0.12, with n-butane 0.13, with n-decane 0.115; methane /
+// n-decane 0.04; water with carbon dioxide 0.2 and with each hydrocarbon 0.5; others 0.
+inline const FluidSystem& carbonDioxideFlood() {
+  static const FluidSystem s{
+      "CO2/C1/nC4/nC10/H2O flood",
+      fluid_systems::published({"CARBON DIOXIDE", "METHANE", "N-BUTANE", "N-DECANE", "WATER"}),
+      {0.12,                  // methane
+       0.13, 0.0,             // n-butane
+       0.115, 0.04, 0.0,      // n-decane
+       0.2, 0.5, 0.5, 0.5}};  // water
+  return s;
+}
+inline std::vector<double> carbonDioxideFloodFeed() { return {0.6, 0.1, 0.08, 0.17, 0.05}; }
+
 }  // namespace outside_feeds
