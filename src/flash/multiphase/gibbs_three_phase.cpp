@@ -489,8 +489,10 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, AnswerCandidate& out
             split[c.phase].amount * share};
     work->start = phases;
     const std::array<double, kGibbsPhases> startBeta = beta;
-    // The three phases must stand the check too.
-    if (solveThreePhases(n, t, p, z, phases, beta, zf)) {
+    // The three phases must stand the check too. Where the substitution creeps (two of them
+    // near their critical point) the Newton steps go on from where it stopped.
+    if (solveThreePhases(n, t, p, z, phases, beta, zf) ||
+        convergeUnsettledThree(n, t, p, z, phases, beta, zf)) {
       found = reportThreePhases(a, out, z, phases, beta, zf);
     }
     // The same start again where rounding stalled the amounts or a phase fell to nothing.

@@ -600,6 +600,31 @@ bool convergeTwoPhaseSplit(std::int32_t n, double t, double p, std::span<const d
   return true;
 }
 
+bool convergeUnsettledThree(std::int32_t n, double t, double p, std::span<const double> z,
+                            SplitRows& x, std::array<double, kSplitPhases>& beta,
+                            std::array<double, kSplitPhases>& zf) {
+  // Phases whose mole fractions all agree within this are one (the check's radius of a phase).
+  constexpr double kDistinct = 1.0e-3;
+  const auto inside = [&beta] {
+    return std::all_of(beta.begin(), beta.end(), [](double b) { return b > 0.0 && b < 1.0; });
+  };
+  if (!inside() || !convergeSplit(n, t, p, z, kSplitPhases, x, beta) || !inside()) return false;
+  const std::size_t nn = stabilityCount(n);
+  const auto gap = [&x, nn](std::size_t k, std::size_t l) {
+    double d = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) d = std::max(d, std::abs(x[k][i] - x[l][i]));
+    return d;
+  };
+  if (!(std::min({gap(0, 1), gap(0, 2), gap(1, 2)}) > kDistinct)) return false;
+  for (std::size_t k = 0; k < kSplitPhases; ++k) {
+    std::int32_t ist = 0;
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf[k], std::span<const double>(x[k].data(), nn),
+           std::span<double>(newtonWork.trial[0].data(), nn), nullptr);
+    if (ist != 0) return false;
+  }
+  return true;
+}
+
 double splitSpread(std::int32_t n, double t, double p, std::span<const double> z,
                    std::size_t phases, const SplitRows& x) {
   constexpr double kInfinite = std::numeric_limits<double>::infinity();

@@ -70,6 +70,16 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
 bool convergeTwoPhaseSplit(std::int32_t n, double t, double p, std::span<const double> z,
                            std::span<double> x, std::span<double> y, double& frac);
 
+// convergeUnsettledThree: three phases X of the feed Z (amounts BETA, all in/out) that a
+// substitution left unsettled, converged by convergeSplit from there; true where every amount
+// stays inside (0, 1) and the phases stay distinct (some mole fraction more than 1e-3 apart),
+// with ZF (out) each phase's compressibility factor on its root of lower Gibbs energy. Near a
+// critical point of two phases the substitution creeps, the Newton steps do not. It judges
+// nothing: the caller checks what it takes. False, X and BETA then unspecified, otherwise.
+bool convergeUnsettledThree(std::int32_t n, double t, double p, std::span<const double> z,
+                            SplitRows& x, std::array<double, kSplitPhases>& beta,
+                            std::array<double, kSplitPhases>& zf);
+
 // Rows a caller may fill with the phases it hands convergeSplit (shared scratch beside the
 // step's own, so that no caller holds three rows of kLda on its stack); written before they are
 // read.
