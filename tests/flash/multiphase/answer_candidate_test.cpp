@@ -27,23 +27,7 @@ class SettledCandidate : public multiphase_test::MethaneHydrogenSulphideSet {};
 
 using Answer = multiphase_test::BinaryAnswer;
 
-// The words of an answer a settled split writes: the phases, the fractions and the kept
-// liquids with their shares.
-struct Written {
-  std::vector<double> x, y, k, fwx1, fwx2;
-  double fvapor = 0.0, fliqhc = 0.0, mpfrc1 = 0.0, mpfrc2 = 0.0;
-
-  explicit Written(const Answer& w) : x(w.x), y(w.y), k(w.k) {
-    const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(2);
-    fwx1.assign(kept.FWX1.begin(), kept.FWX1.end());
-    fwx2.assign(kept.FWX2.begin(), kept.FWX2.end());
-    fvapor = w.state.FVAPOR;
-    fliqhc = w.state.FLIQHC;
-    mpfrc1 = flash::MPFRC1();
-    mpfrc2 = flash::MPFRC2();
-  }
-  bool operator==(const Written&) const = default;
-};
+using Written = multiphase_test::WrittenAnswer;
 
 TEST_F(SettledCandidate, LeavesTheAnswerUnwrittenUntilItIsAdopted) {
   const pr_reference::Phases eq = pr_reference::equilibrium(*eos_, {0.5L, 0.5L});
@@ -56,7 +40,8 @@ TEST_F(SettledCandidate, LeavesTheAnswerUnwrittenUntilItIsAdopted) {
   const Written before(settled);
   const std::array<AnswerPhase, 1> whole{
       AnswerPhase{std::span<const double>(settled.z.data(), 2), 1.0}};
-  const auto c = std::make_unique<multiphase::AnswerCheck>(multiphase::checkAnswer(2, kT, kP, whole));
+  const auto c =
+      std::make_unique<multiphase::AnswerCheck>(multiphase::checkAnswer(2, kT, kP, whole));
   ASSERT_EQ(c->verdict, multiphase::AnswerVerdict::Unstable);
 
   // Settled into the candidate: two liquids held, the answer's words untouched.

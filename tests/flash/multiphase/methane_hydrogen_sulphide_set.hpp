@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "flash/flash_state.hpp"
+#include "flash/liquid_liquid_arrays.hpp"
 #include "flash_support.hpp"
 #include "multiphase_test_support.hpp"
 #include "support/fluid_systems.hpp"
@@ -56,6 +58,24 @@ struct BinaryAnswer {
     a.XK = k;
     a.state = &state;
   }
+};
+
+// The words of an answer the exit's steps may write: the phases, the fractions and the kept
+// liquids with their shares.
+struct WrittenAnswer {
+  std::vector<double> x, y, k, fwx1, fwx2;
+  double fvapor = 0.0, fliqhc = 0.0, mpfrc1 = 0.0, mpfrc2 = 0.0;
+
+  explicit WrittenAnswer(const BinaryAnswer& w) : x(w.x), y(w.y), k(w.k) {
+    const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(2);
+    fwx1.assign(kept.FWX1.begin(), kept.FWX1.end());
+    fwx2.assign(kept.FWX2.begin(), kept.FWX2.end());
+    fvapor = w.state.FVAPOR;
+    fliqhc = w.state.FLIQHC;
+    mpfrc1 = flash::MPFRC1();
+    mpfrc2 = flash::MPFRC2();
+  }
+  bool operator==(const WrittenAnswer&) const = default;
 };
 
 }  // namespace multiphase_test

@@ -29,22 +29,7 @@ class CandidateThree : public multiphase_test::MethaneHydrogenSulphideSet {};
 
 using Answer = multiphase_test::BinaryAnswer;
 
-// What a test compares of an answer: the words and the liquid split the merge may write.
-struct Written {
-  std::vector<double> x, y, k, fwx1, fwx2;
-  double fvapor = 0.0, fliqhc = 0.0, mpfrc1 = 0.0, mpfrc2 = 0.0;
-
-  explicit Written(const Answer& w) : x(w.x), y(w.y), k(w.k) {
-    const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(2);
-    fwx1.assign(kept.FWX1.begin(), kept.FWX1.end());
-    fwx2.assign(kept.FWX2.begin(), kept.FWX2.end());
-    fvapor = w.state.FVAPOR;
-    fliqhc = w.state.FLIQHC;
-    mpfrc1 = flash::MPFRC1();
-    mpfrc2 = flash::MPFRC2();
-  }
-  bool operator==(const Written&) const = default;
-};
+using Written = multiphase_test::WrittenAnswer;
 
 // The feed 0.5 / 0.5 at 2000 kPa splits into a methane-rich vapour and a hydrogen
 // sulphide-rich liquid; the candidate holds them beside a copy of the liquid moved by 0.002 (a
