@@ -26,6 +26,9 @@ constexpr double kScanWidth = 1e-7;                       // of ln T or ln P: th
 constexpr int kMostScanBisections = 60;
 constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside a boundary
 constexpr int kMostFailedProbes = 3;          // failed flashes in a row that close a side
+// Of ln T or ln P: the widest gap between the probes inside a step whose ends both show the phase
+// the point starts from, once a scan without them has found nothing.
+constexpr double kInsideProbeGap = 5e-4;
 
 // What a fixed-state flash shows: one phase, named a liquid or a vapour (or named a liquid and
 // read as the gas by a dew point's probes), two phases, or no answer.
@@ -89,8 +92,30 @@ class SaturationScan {
       }
       (liquidLike(sm) == liquidLike(sa) ? a : b) = mid;
     }
+    return probesInside_ && starts(sa) && starts(sb) ? bandInside(a, b, out) : 0;
+  }
+
+  // The brackets of a band lying wholly inside the step from A to B, both of whose ends show the
+  // phase the point starts from, probed at most kInsideProbeGap apart from A; their count (0 or
+  // 2), the end nearer A first. Between the critical pressure and the cricondenbar the natural-
+  // gas liquid at 5222 kPa holds two phases over 0.3 K about 394 K, named a liquid on both sides,
+  // and steps of 2 K passed over it.
+  int bandInside(double a, double b, std::array<ScanBracket, 2>& out) {
+    const int parts = static_cast<int>(std::ceil(std::abs(b - a) / kInsideProbeGap));
+    double before = a;
+    for (int k = 1; k < parts; ++k) {
+      const double u = a + (b - a) * k / parts;
+      const Shown s = at(u);
+      if (s == Shown::Two) return out[0] = {before, u}, out[1] = {b, u}, 2;
+      if (s == Shown::Failed) continue;
+      if (!starts(s)) return 0;
+      before = u;
+    }
     return 0;
   }
+
+  // Whether a step whose ends both show the starting phase is probed inside (bandInside).
+  void probeInside() { probesInside_ = true; }
 
   // Whether one of the brackets between A and B (brackets) narrows onto the wanted boundary;
   // into OUT.
@@ -123,23 +148,15 @@ class SaturationScan {
   std::size_t water_;
   double t_, p_;
   double incipient_ = 0.0;  // the incipient phase's share at the last probe
+  bool probesInside_ = false;
 };
 
-}  // namespace
-
-bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
-                              double& t, double& p) {
-  if (freeWaterInFeed()) return false;
-  const double x0 = findsP ? p : t;
-  if (!(x0 > 0.0)) return false;
-  const double u0 = std::log(x0);
+// One scan from U0, whose flash shows S0, outward by turns below and above; into FOUND.
+bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracket& found) {
   const double lowest = std::log(findsP ? kLowestPressure : kLowestTemperature);
   const double highest = std::log(findsP ? kHighestPressure : kHighestTemperature);
   const double reach = findsP ? kPressureReach : kTemperatureReach;
   const double longest = findsP ? kLongestPressureStep : kLongestTemperatureStep;
-  SaturationScan scan(stream, dew, findsP, water, t, p);
-  const Shown s0 = scan.at(u0);
-  if (s0 == Shown::Failed) return false;
   // Two cursors, below and above the start, stepped by turns. A probe whose flash fails is
   // stepped over, and no bracket ends at it: where a fluid's light phase turns from a vapour
   // into a second liquid, the route's flash can fail over a band narrower than a step (the wet
@@ -149,7 +166,6 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
   Shown shown[2] = {s0, s0};
   int failures[2] = {0, 0};
   bool open[2] = {true, true};
-  ScanBracket found;
   bool any = false;
   while (!any && (open[0] || open[1])) {
     for (int k = 0; k < 2 && !any; ++k) {
@@ -168,6 +184,28 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
       last[k] = u, shown[k] = s;
       step[k] = std::min(longest, kScanGrowth * step[k]);
     }
+  }
+  return any;
+}
+
+}  // namespace
+
+bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
+                              double& t, double& p) {
+  if (freeWaterInFeed()) return false;
+  const double x0 = findsP ? p : t;
+  if (!(x0 > 0.0)) return false;
+  const double u0 = std::log(x0);
+  SaturationScan scan(stream, dew, findsP, water, t, p);
+  const Shown s0 = scan.at(u0);
+  if (s0 == Shown::Failed) return false;
+  ScanBracket found;
+  // A band narrower than a step, one phase the point starts from on both sides of it, shows at
+  // neither end: where the steps alone find nothing, the scan is run again probing inside them.
+  bool any = scanFrom(scan, u0, s0, findsP, found);
+  if (!any) {
+    scan.probeInside();
+    any = scanFrom(scan, u0, s0, findsP, found);
   }
   if (!any) return false;
   (findsP ? p : t) = std::exp(found.two);

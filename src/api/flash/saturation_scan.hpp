@@ -21,7 +21,11 @@ namespace api_flash {
 // a liquid on the other (a band narrower than a step between them, or the fluid's name
 // crossing over beside its critical point), bisected for two phases between them, and where
 // both of those phases are ones the point starts from (a dew point's probes read a liquid as the
-// gas), each end of the two phases found is tried. The bracket found is narrowed by bisection
+// gas), each end of the two phases found is tried. Where the steps find nothing, they are taken
+// again with the inside of each step whose ends both show the starting phase probed at most
+// 5e-4 of the variable apart (a band narrower than a step with one phase named alike on both
+// sides, as between a critical pressure and the cricondenbar), each end of the band found
+// tried, the nearer first. The bracket found is narrowed by bisection
 // to 1e-7 of the variable (one whose two-phase end holds the incipient phase as the larger
 // share, the band's other boundary, is passed over); T or P
 // becomes its two-phase end, and the stream is left flashed there (its liquid and incipient

@@ -1,15 +1,19 @@
-// Dew temperatures (VFLASH type 5) just below a fluid's cricondenbar, where its two-phase band
-// at the pressure is a fraction of a kelvin wide, searched from starts either side of it on
-// every checked route. From a start in the liquid below the band the search was refused (-101)
-// on every route while a start above it answered: the carbon-dioxide storage fluid at
-// 7680-7720 kPa from 290-300 K, the liquefied petroleum gas at 4200 kPa from 385 K.
+// Dew and bubble temperatures (VFLASH types 5 and 7) just below a fluid's cricondenbar, where
+// its two-phase band at the pressure is a fraction of a kelvin to a kelvin wide, searched from
+// starts either side of it on every checked route. From a start in the liquid below the band the
+// dew search was refused (-101) on every route while a start above it answered: the carbon-
+// dioxide storage fluid at 7680-7720 kPa from 290-300 K, the liquefied petroleum gas at 4200 kPa
+// from 385 K. Between the critical pressure and the cricondenbar the bubble search stepped over
+// the band, one phase named a liquid on both sides, and was refused: the natural-gas liquid at
+// 5220 kPa from 390 and 400 K, at 5222 kPa from 380, 390 and 400 K.
 //
 // The reference is independent of the search: the route's own fixed-state flashes, two phases
-// 1e-6 of T below the answer and one phase 1e-6 above it, and the tests' own equation
-// (support/peng_robinson_reference.hpp), whose stable state has the liquid as its incipient
-// phase below the answer and is one phase above it.
+// 1e-6 of T on the band's side of the answer and one phase 1e-6 on the other, and the tests' own
+// equation (support/peng_robinson_reference.hpp), whose stable state inside the band has the
+// incipient phase as the lesser and is one phase outside it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -26,7 +30,7 @@
 
 namespace {
 
-constexpr std::int32_t kFixedState = 1, kDewAtP = 5;
+constexpr std::int32_t kFixedState = 1, kDewAtP = 5, kBubbleAtP = 7;
 constexpr double kBeside = 1e-6;  // of T: the flashes that bracket the answer
 // Of T: where the equation's own equilibrium is judged inside the band. Beside the cricondenbar
 // the two phases differ by 1 % in their compressibility factor, and the equation's stability
@@ -39,10 +43,11 @@ struct Fluid {
   std::vector<double> z;
 };
 
-// A pressure of a fluid and the starts (K) the dew temperature is searched from there.
-struct DewCase {
+// A pressure of a fluid and the starts (K) the dew or bubble temperature is searched from there.
+struct SaturationCase {
   const char* fluid;
-  double p;  // kPa
+  std::int32_t type;  // kDewAtP or kBubbleAtP
+  double p;           // kPa
   std::vector<double> starts;
 };
 
@@ -50,17 +55,24 @@ Fluid fluidNamed(const std::string& name) {
   if (name == "CO2 storage") {
     return {outside_feeds::carbonDioxideStorage(), outside_feeds::carbonDioxideStorageFeed()};
   }
+  if (name == "NGL") {
+    return {outside_feeds::naturalGasLiquid(), outside_feeds::naturalGasLiquidFeed()};
+  }
   return {outside_feeds::liquefiedPetroleumGas(), outside_feeds::liquefiedPetroleumGasFeed()};
 }
 
 // The starts: in the liquid some 0.1 % to 4 % below the band, inside the band, and above it.
-const std::vector<DewCase> kCases{
-    {"CO2 storage", 7680.0, {290.0, 294.0, 296.0, 300.0, 306.0}},
-    {"CO2 storage", 7690.0, {290.0, 294.0, 300.0, 306.0}},
-    {"CO2 storage", 7700.0, {290.0, 294.0, 296.0, 298.0, 300.0, 301.0, 301.8, 306.0}},
-    {"CO2 storage", 7720.0, {290.0, 300.0, 301.0, 306.0}},
-    {"LPG", 4150.0, {380.0, 384.9976, 400.0}},
-    {"LPG", 4200.0, {380.0, 384.9976, 390.0, 392.6, 400.0}},
+// The natural-gas liquid's band (cricondenbar about 5223.06 kPa near 394 K) lies above its
+// critical pressure: one phase named a liquid below and above it.
+const std::vector<SaturationCase> kCases{
+    {"CO2 storage", kDewAtP, 7680.0, {290.0, 294.0, 296.0, 300.0, 306.0}},
+    {"CO2 storage", kDewAtP, 7690.0, {290.0, 294.0, 300.0, 306.0}},
+    {"CO2 storage", kDewAtP, 7700.0, {290.0, 294.0, 296.0, 298.0, 300.0, 301.0, 301.8, 306.0}},
+    {"CO2 storage", kDewAtP, 7720.0, {290.0, 300.0, 301.0, 306.0}},
+    {"LPG", kDewAtP, 4150.0, {380.0, 384.9976, 400.0}},
+    {"LPG", kDewAtP, 4200.0, {380.0, 384.9976, 390.0, 392.6, 400.0}},
+    {"NGL", kBubbleAtP, 5220.0, {380.0, 390.0, 394.0, 400.0}},
+    {"NGL", kBubbleAtP, 5222.0, {380.0, 390.0, 400.0}},
 };
 
 // The stable state of F by the tests' equation at T K and P kPa: its phase shares and
@@ -74,20 +86,23 @@ pr_reference::Phases equationState(const Fluid& f, double t, double p) {
   return pr_reference::equilibrium(eos, {f.z.begin(), f.z.end()});
 }
 
-// Whether the equation's state at T, P has two phases, the denser the lesser: the gas with its
-// incipient liquid.
-bool gasWithLiquid(const pr_reference::Phases& e) {
+// Whether the equation's state at T, P has two phases with the incipient one the lesser: the
+// liquid beside a dew point, the vapour beside a bubble point.
+bool twoWithIncipientLesser(const pr_reference::Phases& e, bool dew) {
   if (e.beta.size() != 2) return false;
   const std::size_t dense = e.z[0] < e.z[1] ? 0 : 1;
-  return e.beta[dense] < e.beta[1 - dense];
+  const std::size_t incipient = dew ? dense : 1 - dense;
+  return e.beta[incipient] < e.beta[1 - incipient];
 }
 
-// The answers of one pressure agree across starts and routes; the equation judges the first.
-TEST(CricondenbarDewPoints, AnsweredOnTheBoundaryFromStartsEitherSide) {
+// The answers of one pressure at one end of its band agree across starts and routes; the
+// equation judges the first.
+TEST(CricondenbarSaturationPoints, AnsweredOnTheBoundaryFromStartsEitherSide) {
   testing_support::StopThrows stop;
-  std::vector<double> first(kCases.size(), 0.0);
+  // Of each case, the first answer at the band's upper end and at its lower end.
+  std::vector<std::array<double, 2>> first(kCases.size(), {0.0, 0.0});
   for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
-    for (const char* name : {"CO2 storage", "LPG"}) {
+    for (const char* name : {"CO2 storage", "LPG", "NGL"}) {
       const Fluid f = fluidNamed(name);
       fixtures::ProblemDescription d =
           exports_test::routedProblem("dewcrit", f.system.components, f.system.kij, 300.0, 5000.0,
@@ -96,33 +111,43 @@ TEST(CricondenbarDewPoints, AnsweredOnTheBoundaryFromStartsEitherSide) {
       fixtures::buildProblem(dir.path(), d);
       ASSERT_EQ(exports_test::openThroughExport(dir, "dewcrit"), 0);
       for (std::size_t k = 0; k < kCases.size(); ++k) {
-        const DewCase& c = kCases[k];
+        const SaturationCase& c = kCases[k];
         if (std::string(c.fluid) != name) continue;
+        const bool dew = c.type == kDewAtP;
         for (const double start : c.starts) {
-          SCOPED_TRACE(std::string(r.name) + ", " + name + " at " + std::to_string(c.p) +
-                       " kPa from " + std::to_string(start) + " K");
-          const exports_test::VflashCall dew = exports_test::vflash(kDewAtP, start, c.p, f.z);
-          EXPECT_EQ(dew.ierr, 0);
-          if (dew.ierr != 0) continue;
-          EXPECT_EQ(dew.fv, 1.0);
-          // The route's own fixed-state flashes: two phases, the gas the larger, just below the
-          // answer, one phase (named a liquid above the critical temperature) just above.
-          const double below = dew.tOut * (1.0 - kBeside), above = dew.tOut * (1.0 + kBeside);
-          const exports_test::VflashCall in = exports_test::vflash(kFixedState, below, c.p, f.z);
-          const exports_test::VflashCall out = exports_test::vflash(kFixedState, above, c.p, f.z);
-          ASSERT_EQ(in.ierr, 0);
-          ASSERT_EQ(out.ierr, 0);
-          EXPECT_GT(in.fl, 0.0) << "no liquid " << below << " K";
-          EXPECT_GT(in.fv, 0.5) << "the bubble side of the band " << below << " K";
-          EXPECT_TRUE(out.fv == 1.0 || out.fl == 1.0) << "two phases " << above << " K";
-          if (first[k] != 0.0) {
-            EXPECT_NEAR(dew.tOut / first[k], 1.0, kBeside);
+          SCOPED_TRACE(std::string(r.name) + ", " + name + " type " + std::to_string(c.type) +
+                       " at " + std::to_string(c.p) + " kPa from " + std::to_string(start) + " K");
+          const exports_test::VflashCall point = exports_test::vflash(c.type, start, c.p, f.z);
+          EXPECT_EQ(point.ierr, 0);
+          if (point.ierr != 0) continue;
+          EXPECT_EQ(dew ? point.fv : point.fl, 1.0);
+          // The route's own fixed-state flashes: two phases, the incipient one the lesser, just
+          // inside the band, one phase (named a liquid above the critical temperature or
+          // pressure) just outside it. A dew point's band lies below it; the natural-gas liquid's
+          // bubble points between its critical pressure and cricondenbar are both ends of its
+          // band, the answer the one a start reaches.
+          const double below = point.tOut * (1.0 - kBeside), above = point.tOut * (1.0 + kBeside);
+          const exports_test::VflashCall under = exports_test::vflash(kFixedState, below, c.p, f.z);
+          const exports_test::VflashCall over = exports_test::vflash(kFixedState, above, c.p, f.z);
+          ASSERT_EQ(under.ierr, 0);
+          ASSERT_EQ(over.ierr, 0);
+          const bool bandBelow = dew || (under.fv > 0.0 && under.fl > 0.0);
+          const exports_test::VflashCall& in = bandBelow ? under : over;
+          const exports_test::VflashCall& out = bandBelow ? over : under;
+          EXPECT_TRUE(in.fl > 0.0 && in.fv > 0.0) << "one phase inside the band";
+          EXPECT_GT(dew ? in.fv : in.fl, 0.5) << "the other boundary of the band";
+          EXPECT_TRUE(out.fv == 1.0 || out.fl == 1.0) << "two phases outside the band";
+          double& firstHere = first[k][bandBelow ? 0 : 1];
+          if (firstHere != 0.0) {
+            EXPECT_NEAR(point.tOut / firstHere, 1.0, kBeside);
             continue;
           }
-          first[k] = dew.tOut;
-          const double inside = dew.tOut * (1.0 - kEquationInside);
-          EXPECT_TRUE(gasWithLiquid(equationState(f, inside, c.p))) << inside << " K";
-          EXPECT_EQ(equationState(f, above, c.p).beta.size(), 1U) << above << " K";
+          firstHere = point.tOut;
+          const double inside =
+              point.tOut * (bandBelow ? 1.0 - kEquationInside : 1.0 + kEquationInside);
+          const double outside = bandBelow ? above : below;
+          EXPECT_TRUE(twoWithIncipientLesser(equationState(f, inside, c.p), dew)) << inside << " K";
+          EXPECT_EQ(equationState(f, outside, c.p).beta.size(), 1U) << outside << " K";
         }
       }
       PACLOS();
