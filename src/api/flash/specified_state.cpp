@@ -408,6 +408,94 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
   return true;
 }
 
+namespace {
+
+// A trial beside FROM that the route answers, where FROM's own flash gives none or the steps
+// out from it went over a region that fails: offsets from FROM that grow by half each time from
+// FIRST, on the side SIDE (+1 up, -1 down, 0 both, the nearer first), within [LOWEST, HIGHEST];
+// where none answers there, the gaps between them halved and then quartered, so that a band the
+// route answers some sixth as wide as its distance from FROM (states the set can report between
+// two regions it refuses) is not stepped over. X and F: the trial and its residual. False where
+// no trial answers.
+template <typename Residual>
+bool answeredTrialBeside(const Residual& at, double from, double first, double lowest,
+                         double highest, double side, double& x, double& f) {
+  constexpr double kGrowth = 1.5;
+  constexpr int kLevels = 3;  // the offsets, then their gaps halved, then quartered
+  for (int level = 0; level < kLevels; ++level) {
+    const int parts = 1 << level;
+    // The gap from INNER to OUTER: level 0 tries its outer end, a finer level its odd parts.
+    for (double inner = 0.0, outer = first;
+         from - inner >= lowest || from + inner <= highest; inner = outer, outer *= kGrowth) {
+      for (int j = 1; j < parts || (level == 0 && j == 1); j += 2) {
+        const double offset = inner + (outer - inner) * j / parts;
+        for (const double sign : {1.0, -1.0}) {
+          const double trial = from + sign * offset;
+          if (sign * side < 0.0 || trial < lowest || trial > highest) continue;
+          const double ft = at(trial);
+          if (!std::isfinite(ft)) continue;
+          x = trial, f = ft;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// How the steps out from a trial ended.
+enum class StepOut {
+  Bracketed,  // NEAR and FAR lie on either side of the value's state
+  Met,        // NEAR meets the value exactly
+  Missed,     // no change of sign within the reach
+};
+
+// From NEAR (its residual FNEAR answered, of the sign that DIR, +1 or -1, steps away from),
+// steps that double from STEP towards the change of sign of the residual, within [LOWEST,
+// HIGHEST]. A step into a region the route does not answer (a second liquid the set cannot
+// report): the value can lie between NEAR and that region's edge (a gas cooled towards the
+// three phases it forms below its water dew point), which the steps beyond it skip, so that way
+// is bisected to the edge (WIDTH, relative) first. NEAR, FNEAR: out the last answered trial on
+// the start's side of the change; FAR, FFAR: the first beyond it. STEPPEDOVER: set where a
+// trial failed.
+template <typename Residual>
+StepOut stepOutFrom(const Residual& at, double dir, double step, double lowest, double highest,
+                    double width, double& near, double& fnear, double& far, double& ffar,
+                    bool& steppedOver) {
+  constexpr int kMostSteps = 200;
+  const double origin = near;
+  bool bracketed = false;
+  bool nearAnswered = true;  // the trial before this one answered
+  for (int k = 0; k < kMostSteps && !bracketed; ++k, step *= 2.0) {
+    const double x = origin + dir * step;
+    if (x < lowest || x > highest) return StepOut::Missed;
+    const double f = at(x);
+    if (!std::isfinite(f)) {
+      steppedOver = true;
+      if (nearAnswered &&
+          crossingBeforeFailedTrial(at, x, near, fnear, far, ffar, width, bracketed)) {
+        return StepOut::Met;
+      }
+      nearAnswered = false;
+      continue;
+    }
+    nearAnswered = true;
+    if (f == 0.0) {
+      near = x, fnear = f;
+      return StepOut::Met;
+    }
+    if ((f > 0.0) == (dir > 0.0)) {
+      far = x, ffar = f;
+      bracketed = true;
+    } else {
+      near = x, fnear = f;
+    }
+  }
+  return bracketed ? StepOut::Bracketed : StepOut::Missed;
+}
+
+}  // namespace
+
 bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
                                 double p) {
   constexpr double kFirstStep = 0.02;  // relative to the start: the first step out
@@ -416,13 +504,14 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
   constexpr double kWidth = 1e-10;     // relative: the bracket's width at its end
   constexpr double kNoJump = 1e-6;     // of the first bracket's rise: no step in the residual
   constexpr int kMostSteps = 200;
+  constexpr int kMostPasses = 8;  // steps out resumed beyond a region the route refuses
   const auto at = [&](double x) { return residualAt(stream, entropy, target, x, p); };
   const double start = t;
   if (!(start > 0.0) || !std::isfinite(start)) return false;
+  const double lowest = kLowest * start, highest = kHighest * start;
   // The residual rises with T. From the start, steps out (doubling) towards the sign change; a
   // trial whose flash fails is stepped over.
   double lo = start, flo = at(lo);
-  double hi = start, fhi = flo;
   double dir = 0.0;
   double step = kFirstStep * start;
   if (std::isfinite(flo)) {
@@ -430,63 +519,46 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
     dir = flo < 0.0 ? 1.0 : -1.0;
   } else {
     // The start itself fails: look on either side for a point whose flash answers.
-    for (int k = 0; k < 16 && dir == 0.0; ++k, step *= 1.5) {
-      for (const double sign : {1.0, -1.0}) {
-        const double x = start + sign * step, f = at(x);
-        if (!std::isfinite(f)) continue;
-        if (f == 0.0) {
-          t = x;
-          return true;
-        }
-        lo = hi = x;
-        flo = fhi = f;
-        dir = f < 0.0 ? 1.0 : -1.0;
-        break;
-      }
+    if (!answeredTrialBeside(at, start, step, lowest, highest, 0.0, lo, flo)) return false;
+    if (flo == 0.0) {
+      t = lo;
+      return true;
     }
-    if (dir == 0.0) return false;
-    step = kFirstStep * start;
+    dir = flo < 0.0 ? 1.0 : -1.0;
   }
-  // NEAR: the last trial on the start's side of the sign change; FAR: the first beyond it.
-  const double origin = lo;
+  // NEAR: the last trial on the start's side of the sign change; FAR: the first beyond it. Where
+  // the steps went over a region the route refuses, their doubling can go over a band beyond it
+  // that the route answers too: the nearest trial answered beyond NEAR, and the steps go on from
+  // there.
   double near = lo, fnear = flo, far = lo, ffar = flo;
-  bool bracketed = false;
-  bool nearAnswered = true;  // the trial before this one answered
-  for (int k = 0; k < kMostSteps && !bracketed; ++k, step *= 2.0) {
-    const double x = origin + dir * step;
-    if (x < kLowest * start || x > kHighest * start) return false;
-    const double f = at(x);
-    if (!std::isfinite(f)) {
-      // A step into a region the route does not answer (a second liquid the set cannot
-      // report): the value can lie between NEAR and that region's edge (a gas cooled towards
-      // the three phases it forms below its water dew point), which the steps beyond it skip.
-      if (nearAnswered &&
-          crossingBeforeFailedTrial(at, x, near, fnear, far, ffar, kWidth, bracketed)) {
-        t = near;
-        return true;
-      }
-      nearAnswered = false;
-      continue;
+  for (int pass = 0;; ++pass) {
+    bool steppedOver = false;
+    const StepOut out = stepOutFrom(at, dir, step, lowest, highest, kWidth, near, fnear, far,
+                                    ffar, steppedOver);
+    if (out == StepOut::Met) {
+      t = near;
+      return true;
     }
-    nearAnswered = true;
+    if (out == StepOut::Bracketed) break;
+    double x = near, f = fnear;
+    if (!steppedOver || pass == kMostPasses ||
+        !answeredTrialBeside(at, near, step, lowest, highest, dir, x, f)) {
+      return false;
+    }
     if (f == 0.0) {
       t = x;
       return true;
     }
     if ((f > 0.0) == (dir > 0.0)) {
-      far = x;
-      ffar = f;
-      bracketed = true;
-    } else {
-      near = x;
-      fnear = f;
+      far = x, ffar = f;
+      break;
     }
+    near = x, fnear = f;
   }
-  if (!bracketed) return false;
   lo = std::min(near, far);
-  hi = std::max(near, far);
+  double hi = std::max(near, far);
   flo = lo == near ? fnear : ffar;
-  fhi = hi == near ? fnear : ffar;
+  double fhi = hi == near ? fnear : ffar;
   const double rise = fhi - flo;
   // Bisection on the bracket (the residual is monotone but may bend sharply where a phase
   // appears). A trial whose flash fails lies in a region the route does not answer (a second
@@ -509,8 +581,12 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
     (f < 0.0 ? flo : fhi) = f;
   }
   // A residual that steps across the bracket (a pure phase changing at one temperature) has no
-  // temperature that meets the value.
-  if (!(fhi - flo <= kNoJump * rise)) return false;
+  // temperature that meets the value, unless an end already meets it to the tolerance. The
+  // bracket's first rise measures no step where it began narrow, beside a region the route
+  // refuses: its width of 1e-10 of T then still holds a rise of its own slope.
+  const double closer = std::min(std::fabs(flo), std::fabs(fhi));
+  const bool endMeets = closer <= kSpecifiedStateTolerance * specifiedScale(entropy, target);
+  if (!(fhi - flo <= kNoJump * rise) && !endMeets) return false;
   const double found = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
   if (!std::isfinite(at(found))) return false;  // the stream left flashed there
   t = found;
