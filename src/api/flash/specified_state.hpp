@@ -83,7 +83,11 @@ bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double 
 // on fixed-state flashes alone: steps out from the start T (doubling) to a change of sign of
 // the residual, then bisection to 1e-10 of T. The searches of the general flash stop from some
 // starts (a liquid beside free water, whose entropy changes little with T, lost its bracket);
-// both rise with the temperature at a given pressure, so a bracket holds the answer.
+// both rise with the temperature at a given pressure, so a bracket holds the answer. Trials
+// the route refuses (a second liquid the set cannot report) are stepped over: a start refused
+// begins from the nearest trial answered on either side, and steps that went over a refused
+// region look for the nearest trial answered beyond it before they give up, so that a band the
+// set answers between two such regions is not passed by.
 //   stream   in      the stream, its feed loaded
 //   entropy  in      true: TARGET is a molar entropy; false: a molar enthalpy (set 1)
 //   target   in      the value asked for
