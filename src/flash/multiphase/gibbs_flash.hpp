@@ -12,6 +12,7 @@
 namespace multiphase {
 
 struct ConvergedPair;
+struct AnswerCandidate;
 
 // FLASGB: the Gibbs flash of A's feed at A's T and P (the common argument list; reads NCOMP,
 // NC, KCDRV, KXOPT, KLLE, Z, T, P and the debug level; writes IFFAIL, X, Y, XK, FVAPOR,
@@ -50,6 +51,14 @@ struct ConvergedPair;
 // once, nothing else changed, for more than kStabilityComponents (200) components or a
 // K-value method the test does not serve (gibbsFlashAccepts).
 void FLASGB(flash::IsothermalFlash& a);
+
+// The Gibbs flash of A's feed as FLASGB solves it, its answer handed back in the candidate OUT
+// (three phases, a labelled split or the feed as one phase, with the words FLASGB reports
+// beside them: GibbsWords) and nothing of A written; putCandidate writes OUT as FLASGB would.
+// False, OUT holding nothing, where FLASGB would fail: the router's reason recorded as FLASGB
+// records it (a second liquid the set cannot represent, a fourth phase), IFFAIL untouched.
+// The K-value engine's own kept state moves with its K-value calls as in FLASGB.
+bool gibbsFlashCandidate(flash::IsothermalFlash& a, AnswerCandidate& out);
 
 // What one phase of a split is: its compressibility factor Z, and whether it is a vapour.
 // EVALUATED false when the equation could not be evaluated at the composition.
