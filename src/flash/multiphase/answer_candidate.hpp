@@ -1,7 +1,13 @@
-// The candidate an answer's steps hand on to one another, and its one writer: a step that
-// converges, merges, settles or splits an answer leaves its phases here instead of writing
-// them into the flash's answer, and the step that ends the chain writes them once, where the
-// answer is adopted. A candidate that is refused is never written.
+// The candidate an answer's steps hand on to one another, and its one writer.
+//
+// The rule: what a step of the router's exit finds (a merge, a convergence, a settling, a split
+// near a critical point, the Gibbs flash of the feed) is a candidate, handed from step to step
+// and written into the flash's answer (the split state, X, Y, XK, the liquid shares and the
+// kept liquids) once, by putCandidate, where the exit adopts it; a candidate that is refused
+// is never written, and a refused answer leaves the caller's words as on entry. The steps that
+// still act on the answer in place (the balance's refit of a flash's own answer, the free-water
+// basis, the flash that answers a failed route, the names and the order of two liquids) are
+// listed with their reasons in docs/flash-routes.md.
 #pragma once
 
 #include <array>

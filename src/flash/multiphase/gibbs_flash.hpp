@@ -43,8 +43,9 @@ struct AnswerCandidate;
 //   refuted, settled from the check's trial as the router settles a refuted answer
 //   (settleRefutedPhases, without the Gibbs flash of the feed as its last start), its answer
 //   taken; a feed the check finds stable after a failed test is the single phase above.
-// The three phases and splits these give are held as a candidate and written into A once, at
-// the flash's end (putCandidate); two liquids whose vapour cannot be evaluated fail the flash.
+// Whatever of these answers (three phases, a split, or the feed as one phase) is solved into a
+// candidate without writing A (gibbsFlashCandidate, below) and written into A once, at the
+// flash's end (putCandidate); two liquids whose vapour cannot be evaluated fail the flash.
 // MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids or three phases. IFFAIL 1,
 // with the compositions the test left and all K at 1, where none of that gives an answer
 // that stands; IFFAIL 1 at
