@@ -1,7 +1,13 @@
-// The candidate an answer's steps hand on to one another, and its one writer: a step that
-// converges, merges, settles or splits an answer leaves its phases here instead of writing
-// them into the flash's answer, and the step that ends the chain writes them once, where the
-// answer is adopted. A candidate that is refused is never written.
+// The candidate an answer's steps hand on to one another, and its one writer.
+//
+// The rule: what a step of the router's exit finds (a merge, a convergence, a settling, a split
+// near a critical point, the Gibbs flash of the feed) is a candidate, handed from step to step
+// and written into the flash's answer (the split state, X, Y, XK, the liquid shares and the
+// kept liquids) once, by putCandidate, where the exit adopts it; a candidate that is refused
+// is never written, and a refused answer leaves the caller's words as on entry. The steps that
+// still act on the answer in place (the balance's refit of a flash's own answer, the free-water
+// basis, the flash that answers a failed route, the names and the order of two liquids) are
+// listed with their reasons in docs/flash-routes.md.
 #pragma once
 
 #include <array>
@@ -9,21 +15,41 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
+#include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
 
 namespace multiphase {
 
+// The words the Gibbs flash of the feed (FLASGB) reports beside its phases, where a candidate is
+// that flash's answer (HELD): its start K-values STARTK (XK as its start K-value call or a
+// stored estimate left them), the test's phases X and Y and K-values K over the components
+// taking part (under a pair or the feed as one phase, which write over them), ZV and ZL as its
+// start K-value call gave them, FWATER as its start left it (0, or a stored estimate's), GFLSH
+// and GFLABS 0 and XKSTOR cleared. ONEPHASE where its answer is the feed as one phase (FLASVL
+// names it; MPFRC1 = MPFRC2 = -1), held instead of a pair or three.
+struct GibbsWords {
+  std::array<double, kLda> startK, x, y, k;
+  double zv = 0.0, zl = 0.0, fwater = 0.0;
+  bool onePhase = false;
+  bool held = false;
+};
+
 // Two phases (PAIR: a vapour and a liquid, or two liquids) or three (THREE: a vapour beside two
-// liquids) of an answer not yet written. Three phases, where held, are the candidate; else the
-// pair, where held; else the candidate holds nothing.
+// liquids) of an answer not yet written, or the Gibbs flash's answer of the feed (GIBBS: its
+// words, and its pair, its three phases or the feed as one phase). Three phases, where held,
+// are the candidate; else the feed as one phase, where GIBBS holds it; else the pair, where
+// held; else the candidate holds nothing.
 struct AnswerCandidate {
   ConvergedPair pair;
   ConvergedThree three;
+  GibbsWords gibbs;
 
-  bool held() const { return pair.held || three.held; }
+  bool held() const { return pair.held || three.held || (gibbs.held && gibbs.onePhase); }
   void clear() {
     pair.held = false;
     three.held = false;
+    gibbs.held = false;
+    gibbs.onePhase = false;
   }
 };
 
@@ -40,7 +66,9 @@ void putThreePhases(flash::IsothermalFlash& a, std::span<const double> yv,
 // (putThreePhases); nothing where THREE is not held.
 void putConvergedThree(flash::IsothermalFlash& a, const ConvergedThree& three);
 
-// The candidate C written into A: its three phases (putConvergedThree) where held, else its pair
+// The candidate C written into A, the one writer of an answer the exit's steps hand on: the
+// Gibbs flash's words where C holds them, then its three phases (putConvergedThree) where held,
+// else the feed as one phase (FLASVL) where the Gibbs flash's answer is that, else its pair
 // (putConvergedPair). False, A's words spent, where two liquids could not be kept (a pair
 // K-value evaluation failed); true otherwise, also where C holds nothing (A as it was).
 bool putCandidate(flash::IsothermalFlash& a, const AnswerCandidate& c);

@@ -1,5 +1,5 @@
-// The Gibbs-energy minimisation flash FLASGB with its stability step GBSTAB, the cache reset
-// GBWORK, the vector sum VSUMNM and the single-phase decision FLASVL.
+// The Gibbs-energy minimisation flash FLASGB with its stability step GBSTAB and the cache reset
+// GBWORK.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -70,9 +70,9 @@ bool labelSplit(const flash::IsothermalFlash& a, AnswerCandidate& out, std::span
 // with 1e-14 to 1e-25 of each heavier hydrocarbon) split into a share of 7e-12 that the
 // caller's feed does not hold, while that feed as one phase stands.
 flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, AnswerCandidate& out,
-                                          std::span<const double> z, std::span<const double> x,
-                                          std::span<const double> y, double frac,
-                                          std::int32_t isplit) {
+                                          std::span<const double> z, std::span<const double> answerK,
+                                          std::span<const double> x, std::span<const double> y,
+                                          double frac, std::int32_t isplit) {
   constexpr flash::SplitVerdict kUnsettled = flash::SplitVerdict::Unstable;
   const std::size_t nc = countOf(a.NC);
   std::array<double, kLda> feed{};
@@ -93,12 +93,12 @@ flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, AnswerCandi
   const AnswerCheck c = checkAnswer(a.NC, a.state->T, a.state->P, answer);
   if (c.verdict == AnswerVerdict::Stable && !split) return flash::SplitVerdict::Stable;
   if (c.verdict == AnswerVerdict::Unstable) {
-    const flash::SplitVerdict settled = settleRefutedPhases(a, out, answer, c);
+    const flash::SplitVerdict settled = settleRefutedPhases(a, out, answer, c, answerK);
     if (settled != kUnsettled || !split) return settled;
   } else if (!split) {
     return kUnsettled;
   }
-  return settleGibbsRefutation(a, out, z, x, y, frac, 0);
+  return settleGibbsRefutation(a, out, z, answerK, x, y, frac, 0);
 }
 
 // The Gibbs flash's outcome after its last start: THREE as it stands where the test gave a
@@ -108,11 +108,12 @@ flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, AnswerCandi
 // (SecondLiquid), or None; a feed that stands as one phase sets IERR and ISPLIT to 0 and every
 // K to 1 (None: the flash reports that phase).
 ThreePhaseGibbs gibbsLastStart(flash::IsothermalFlash& a, AnswerCandidate& out,
-                               std::span<const double> z, std::span<const double> x,
-                               std::span<const double> y, double frac, ThreePhaseGibbs three,
-                               std::int32_t& isplit, std::int32_t& ierr, std::span<double> k) {
+                               std::span<const double> z, std::span<const double> answerK,
+                               std::span<const double> x, std::span<const double> y, double frac,
+                               ThreePhaseGibbs three, std::int32_t& isplit, std::int32_t& ierr,
+                               std::span<double> k) {
   if (ierr == 0 || three != ThreePhaseGibbs::None) return three;
-  switch (settleGibbsRefutation(a, out, z, x, y, frac, isplit)) {
+  switch (settleGibbsRefutation(a, out, z, answerK, x, y, frac, isplit)) {
     case flash::SplitVerdict::Settled:
       return ThreePhaseGibbs::Reported;
     case flash::SplitVerdict::SecondLiquid:
@@ -176,42 +177,6 @@ void GBSTAB(std::int32_t n, double t, double p, std::span<const double> z, std::
   }
 }
 
-void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t idebug,
-            std::span<const double> z, std::span<double> x, std::span<double> y,
-            std::span<const double> k, double t, double p, double& ftotlq, double& fliqhc,
-            double& fvapor) {
-  if (idebug > 0) {
-    const flash::PseudoCriticals c = flash::pseudoCriticals(ncomp, z);
-    flash::writef(iout, " FLASVL - TCT=%14.7G  PCT=%14.7G", c.tc, c.pc);
-  }
-  const std::size_t nn = countOf(nc);
-  double sum = 0.0;
-  // Named as every phase of a split is: by its root of least Gibbs energy where the cubic has
-  // two. The pseudo-critical estimate alone called the stable gas of ethane / carbon dioxide
-  // (0.7 / 0.3) at 220 K just below its dew point a liquid, and its enthalpy came from the
-  // liquid root, 12,500 kJ/kmol below the gas's.
-  const PhaseIdentity id = identifyPhase(ncomp, t, p, z);
-  if (id.evaluated ? id.vapour : pseudoCriticalVapour(ncomp, t, p, z)) {
-    fvapor = 1.0;
-    fliqhc = 0.0;
-    for (std::size_t i = 0; i < nn; ++i) {
-      y[i] = z[i];
-      x[i] = z[i] / std::max(k[i], 1.0e-10);
-    }
-    VSUMNM(nc, x, sum, 1);
-  } else {
-    fvapor = 0.0;
-    fliqhc = 1.0;
-    for (std::size_t i = 0; i < nn; ++i) {
-      x[i] = z[i];
-      y[i] = z[i] * k[i];
-    }
-    VSUMNM(nc, y, sum, 1);
-  }
-  ftotlq = fliqhc;
-  if (idebug > 0) flash::writef(iout, " FLASVL - FVAPOR=%14.7G", fvapor);
-}
-
 namespace {
 
 // The router's reason for refusing what the Gibbs flash gave: two liquids in a set that cannot
@@ -225,57 +190,150 @@ void recordRefusalReason(bool failed, bool secondLiquid, std::uint64_t fourthPha
   }
 }
 
+// Whether the Gibbs flash serves A: no more components than the test holds, and K-value methods
+// it accepts.
+bool gibbsFlashServes(const flash::IsothermalFlash& a) {
+  const methods::KValueMethods& km = methods::KMCTL;
+  const bool accepted =
+      gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
+      (km.levelWord != kLiquidLiquidLevel ||
+       gibbsFlashAccepts(methods::MSPTRS.classes(kLiquidLiquidLevel).code, km.kvalue.option));
+  return a.NC <= kStabilityComponents && a.NC >= 1 && accepted;
+}
+
 // The Gibbs flash's work: the feed Z with its traces raised, the test's phases X and Y, its
-// K-values K and start K-values STARTK, and the three phases or the split the flash answers
-// with (CANDIDATE), written once at its end.
+// K-values K and start K-values STARTK, and its answer (CANDIDATE: three phases, a split, or
+// the feed as one phase, with the words the flash reports beside them), written once at its
+// end.
 struct GibbsWork {
   std::array<double, kLda> z{}, x{}, y{}, k{}, startK;
   AnswerCandidate candidate;
 };
 
-// The Gibbs flash's answer written into A, once: three phases or a settled split held as W's
-// candidate (THREE Reported; THREEOFTEST where the test's own refuted split gave them, noted at
-// debug level 1), else the test's single phase (IERR 0, ISPLIT 0: FLASVL), else its split
-// labelled (labelSplit) and written. A candidate whose two liquids cannot be kept (a pair
-// K-value evaluation failed), a failed test or a split this set cannot report (SECONDLIQUID set
-// for two liquids without liquid-liquid K-values) leave the compositions the test left with
-// every K at 1 (FRAC the vapour's share where ISPLIT is 1). Returns the test's code as the flash
-// takes it: 0 where A holds an answer.
-std::int32_t putGibbsAnswer(flash::IsothermalFlash& a, GibbsWork& w, ThreePhaseGibbs three,
-                            bool threeOfTest, std::int32_t ierr, std::int32_t isplit, double frac,
-                            bool& secondLiquid) {
-  using flash::writef;
-  const std::size_t nc = countOf(a.NC);
-  const std::array<double, kLda>&x = w.x, &y = w.y, &k = w.k;
-  for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {
-    a.X[i] = x[i];
-    a.Y[i] = y[i];
-    a.XK[i] = k[i];
-  }
+// How the Gibbs flash's solution ended: THREE the three phases it gave (THREEOFTEST where the
+// test's own refuted split gave them), IERR and ISPLIT the test's codes as the flash takes
+// them, FRAC the share of its Y, SECONDLIQUID where its phases are two liquids the set cannot
+// report, ANSWERED where its candidate holds an answer.
+struct GibbsOutcome {
+  ThreePhaseGibbs three = ThreePhaseGibbs::None;
+  bool threeOfTest = false;
+  std::int32_t ierr = 0, isplit = 0;
+  double frac = 0.0;
+  bool secondLiquid = false;
   bool answered = false;
-  if (three == ThreePhaseGibbs::Reported) {
-    answered = putCandidate(a, w.candidate);
-    if (answered && a.IDEBUG > 0 && threeOfTest) {
-      writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
-             a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
-    }
-  } else if (ierr == 0 && isplit == 0) {
-    FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
-           a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
-    flash::MPFRC1() = -1.0;
-    flash::MPFRC2() = -1.0;
-    answered = true;
-  } else if (ierr == 0 && labelSplit(a, w.candidate, std::span<const double>(x.data(), nc),
-                                     std::span<const double>(y.data(), nc), frac,
-                                     std::span<const double>(w.startK.data(), nc), secondLiquid)) {
-    answered = putCandidate(a, w.candidate);
-  }
-  if (answered) return 0;
-  // A failed test, or a split this set cannot report: the compositions the test left, every K
-  // at 1.
+};
+
+// The Gibbs flash's start: the feed with its traces raised into W.Z, and the start K-values
+// (a K-value call at A's phases, or a usable stored estimate) into W's candidate's words
+// (STARTK, with ZV, ZL and FWATER) and, held above kTiny, into W.K. A's words are read, not
+// written. Returns the vapour share the test starts from (0, or the stored estimate's).
+double startGibbsFlash(const flash::IsothermalFlash& a, GibbsWork& w) {
+  const std::size_t nc = countOf(a.NC);
+  GibbsWords& words = w.candidate.gibbs;
+  const std::size_t nk = std::min({countOf(std::max(a.NCOMP, a.NC)), kLda, a.XK.size()});
+  const std::span<double> startK(words.startK.data(), nk);
+  std::copy_n(a.XK.begin(), nk, startK.begin());
+  words.zv = a.ZV;
+  words.zl = a.ZL;
+  words.fwater = 0.0;
+  double fvapor = 0.0;
   for (std::size_t i = 0; i < nc; ++i) {
-    a.X[i] = x[i];
-    a.Y[i] = y[i];
+    w.z[i] = a.Z[i] > 0.0 && a.Z[i] < kTiny ? kTiny : a.Z[i];
+  }
+  bool refresh = true;
+  if (flash::FLSTAT.IHVDAT() == 2 && a.KXOPT == 1) {
+    double fliqhc = a.state->FLIQHC, ftotlq = a.state->FTOTLQ;
+    flash::FLSCPY(fliqhc, words.fwater, ftotlq, fvapor, a.NCOMP, startK);
+    refresh = storedKNearOne(startK.first(nc));
+  }
+  if (refresh) {
+    // X and Y are outputs here: an empty phase is evaluated at the feed.
+    std::int32_t kccall = kPhaseBoth, kerr = 0, ifugst = 0;
+    flash::flashKValues(a.NCOMP, a.NC, flash::phaseOrFeed(a.NC, a.Y, a.Z),
+                        flash::phaseOrFeed(a.NC, a.X, a.Z), startK, a.state->T, a.state->P,
+                        words.zv, words.zl, kccall, a.KCDRV, 0, kerr, a.KLLE, ifugst);
+  }
+  for (std::size_t i = 0; i < nc; ++i) w.k[i] = startK[i] < kTiny ? kTiny : startK[i];
+  w.startK = w.k;
+  return fvapor;
+}
+
+// The Gibbs flash of A's feed solved into W (its answer in W's candidate where ANSWERED), A's
+// words read, not written: the test, three phases from a split the check refutes, the last
+// start, and the test's split converged.
+GibbsOutcome solveGibbsFlash(flash::IsothermalFlash& a, GibbsWork& w) {
+  const std::size_t nc = countOf(a.NC);
+  const std::int32_t iprint = a.IDEBUG >= 2 ? a.IOUT : 0;
+  std::array<double, kLda>&z = w.z, &x = w.x, &y = w.y, &k = w.k;
+  AnswerCandidate& candidate = w.candidate;
+  candidate.clear();
+  GibbsOutcome o;
+  o.frac = startGibbsFlash(a, w);
+  const std::array<double, kLda>& startK = w.startK;
+
+  // The test, with the cache of its temperature terms forgotten before and after.
+  GBWORK(a.NC);
+  GBSTAB(a.NC, a.state->T, a.state->P, z, x, y, o.frac, k, o.isplit, iprint, o.ierr);
+  // No verdict is reported before every phase of it has been checked.
+  confirmStabilityVerdict(a.NC, a.state->T, a.state->P, z, x, y, o.frac, k, o.isplit, iprint,
+                          o.ierr);
+  if (a.IDEBUG > 0) flash::writef(a.IOUT, " FLASGB - ICODE = %3d  ISB=%3d", o.ierr, o.isplit);
+  // A split the check refutes: the stable state may hold three phases.
+  if (o.ierr != 0 && o.isplit == 1) {
+    o.three = gibbsThreePhases(a, candidate, std::span<const double>(z.data(), nc),
+                               std::span<const double>(x.data(), nc),
+                               std::span<const double>(y.data(), nc), o.frac,
+                               std::span<const double>(startK.data(), nc));
+  }
+  o.threeOfTest = o.three == ThreePhaseGibbs::Reported;
+  // Where neither gave an answer: the last start, from the check's refutation. It judges the
+  // caller's feed, not the test's copy with its traces raised to 1e-12: water holding 8e-18
+  // of n-octane, below its solubility, stands as one liquid, but its raised copy splits.
+  o.three = gibbsLastStart(a, candidate, std::span<const double>(a.Z.data(), nc),
+                           std::span<const double>(candidate.gibbs.startK.data(), nc), x, y,
+                           o.frac, o.three, o.isplit, o.ierr, k);
+  convergeTestSplit(a, o.three, o.ierr, o.isplit, std::span<const double>(z.data(), nc),
+                    std::span<double>(x.data(), nc), std::span<double>(y.data(), nc), o.frac,
+                    std::span<double>(k.data(), nc));
+  GBWORK(a.NC);
+
+  // The answer: three phases or a settled split held already, else the test's single phase,
+  // else its split labelled.
+  o.secondLiquid = o.three == ThreePhaseGibbs::SecondLiquid;
+  GibbsWords& words = candidate.gibbs;
+  std::copy_n(x.begin(), nc, words.x.begin());
+  std::copy_n(y.begin(), nc, words.y.begin());
+  std::copy_n(k.begin(), nc, words.k.begin());
+  if (o.three == ThreePhaseGibbs::Reported) {
+    o.answered = true;
+  } else if (o.ierr == 0 && o.isplit == 0) {
+    words.onePhase = true;
+    o.answered = true;
+  } else if (o.ierr == 0) {
+    o.answered = labelSplit(a, candidate, std::span<const double>(x.data(), nc),
+                            std::span<const double>(y.data(), nc), o.frac,
+                            std::span<const double>(startK.data(), nc), o.secondLiquid);
+  }
+  words.held = o.answered;
+  if (!o.answered) candidate.clear();
+  return o;
+}
+
+// A failed Gibbs flash's words in A: the compositions the test left in W, every K at 1, FRAC the
+// vapour's share where ISPLIT is 1, beside the words of its start (STARTWORDS: where no answer
+// was written before it failed). Returns IERR as the flash takes it (1 where the test itself
+// ended without an error).
+std::int32_t putGibbsFailure(flash::IsothermalFlash& a, GibbsWork& w, bool startWords,
+                             std::int32_t ierr, std::int32_t isplit, double frac) {
+  const std::size_t nc = countOf(a.NC);
+  if (startWords) {
+    w.candidate.clear();
+    w.candidate.gibbs.held = true;
+    putCandidate(a, w.candidate);
+  }
+  for (std::size_t i = 0; i < nc; ++i) {
+    a.X[i] = w.x[i];
+    a.Y[i] = w.y[i];
     a.XK[i] = 1.0;
   }
   a.state->FVAPOR = isplit == 1 ? frac : 0.0;
@@ -285,6 +343,19 @@ std::int32_t putGibbsAnswer(flash::IsothermalFlash& a, GibbsWork& w, ThreePhaseG
 }
 
 }  // namespace
+
+bool gibbsFlashCandidate(flash::IsothermalFlash& a, AnswerCandidate& out) {
+  out.clear();
+  if (!gibbsFlashServes(a)) return false;
+  const std::uint64_t fourthPhasesAtEntry = flash::fourthPhasesNoted();
+  THMISC.phaseCalls = 0;
+  THMISC.derivativeCalls = 0;
+  const services::WorkFrame<GibbsWork> work;
+  const GibbsOutcome o = solveGibbsFlash(a, *work);
+  recordRefusalReason(!o.answered, o.secondLiquid, fourthPhasesAtEntry);
+  if (o.answered) out = work->candidate;
+  return o.answered;
+}
 
 void FLASGB(flash::IsothermalFlash& a) {
   using flash::writef;
@@ -296,80 +367,25 @@ void FLASGB(flash::IsothermalFlash& a) {
            " KXOPT=%3d INITFL=%3d",
            a.state->T, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
   }
-  const methods::KValueMethods& km = methods::KMCTL;
-  const bool accepted =
-      gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
-      (km.levelWord != kLiquidLiquidLevel ||
-       gibbsFlashAccepts(methods::MSPTRS.classes(kLiquidLiquidLevel).code, km.kvalue.option));
   // More components than the test holds, or a method it does not serve: the flash fails and
   // leaves everything else as it was.
-  if (a.NC > kStabilityComponents || a.NC < 1 || !accepted) {
+  if (!gibbsFlashServes(a)) {
     a.IFFAIL = flash::kFlashFailed;
     return;
   }
   const std::size_t nc = countOf(a.NC);
-  const std::int32_t iprint = a.IDEBUG >= 2 ? a.IOUT : 0;
   THMISC.phaseCalls = 0;
   THMISC.derivativeCalls = 0;
-  a.state->FVAPOR = 0.0;
-  a.state->FWATER = 0.0;
-  a.state->GFLSH = 0.0;
-  a.GFLABS = 0.0;
-  std::fill_n(a.XKSTOR.begin(), std::min(countOf(a.NCOMP), a.XKSTOR.size()), 0.0);
   const services::WorkFrame<GibbsWork> work;
-  std::array<double, kLda>&z = work->z, &x = work->x, &y = work->y, &k = work->k;
-  AnswerCandidate& candidate = work->candidate;
-  for (std::size_t i = 0; i < nc; ++i) {
-    z[i] = a.Z[i] > 0.0 && a.Z[i] < kTiny ? kTiny : a.Z[i];
+  const GibbsOutcome o = solveGibbsFlash(a, *work);
+  // Written once: the answer where it stands, else the test's compositions.
+  bool answered = o.answered && putCandidate(a, work->candidate);
+  if (answered && a.IDEBUG > 0 && o.threeOfTest) {
+    writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
+           a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
   }
-
-  // Start K-values: a K-value call, or a usable stored estimate.
-  bool refresh = true;
-  if (flash::FLSTAT.IHVDAT() == 2 && a.KXOPT == 1) {
-    flash::FLSCPY(a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR, a.NCOMP,
-                  a.XK);
-    refresh = storedKNearOne(a.XK.first(nc));
-  }
-  if (refresh) {
-    // X and Y are outputs here: an empty phase is evaluated at the feed.
-    std::int32_t kccall = kPhaseBoth, kerr = 0, ifugst = 0;
-    flash::flashKValues(a.NCOMP, a.NC, flash::phaseOrFeed(a.NC, a.Y, a.Z),
-                        flash::phaseOrFeed(a.NC, a.X, a.Z), a.XK, a.state->T, a.state->P, a.ZV,
-                        a.ZL, kccall, a.KCDRV, 0, kerr, a.KLLE, ifugst);
-  }
-  for (std::size_t i = 0; i < nc; ++i) k[i] = a.XK[i] < kTiny ? kTiny : a.XK[i];
-  work->startK = k;
-  const std::array<double, kLda>& startK = work->startK;
-
-  // The test, with the cache of its temperature terms forgotten before and after.
-  GBWORK(a.NC);
-  double frac = a.state->FVAPOR;
-  std::int32_t isplit = 0, ierr = 0;
-  GBSTAB(a.NC, a.state->T, a.state->P, z, x, y, frac, k, isplit, iprint, ierr);
-  // No verdict is reported before every phase of it has been checked.
-  confirmStabilityVerdict(a.NC, a.state->T, a.state->P, z, x, y, frac, k, isplit, iprint, ierr);
-  if (a.IDEBUG > 0) writef(a.IOUT, " FLASGB - ICODE = %3d  ISB=%3d", ierr, isplit);
-  // A split the check refutes: the stable state may hold three phases.
-  ThreePhaseGibbs three = ThreePhaseGibbs::None;
-  if (ierr != 0 && isplit == 1) {
-    three = gibbsThreePhases(a, candidate, std::span<const double>(z.data(), nc),
-                             std::span<const double>(x.data(), nc),
-                             std::span<const double>(y.data(), nc), frac,
-                             std::span<const double>(startK.data(), nc));
-  }
-  const bool threeOfTest = three == ThreePhaseGibbs::Reported;
-  // Where neither gave an answer: the last start, from the check's refutation. It judges the
-  // caller's feed, not the test's copy with its traces raised to 1e-12: water holding 8e-18
-  // of n-octane, below its solubility, stands as one liquid, but its raised copy splits.
-  three = gibbsLastStart(a, candidate, std::span<const double>(a.Z.data(), nc), x, y, frac, three,
-                         isplit, ierr, k);
-  convergeTestSplit(a, three, ierr, isplit, std::span<const double>(z.data(), nc),
-                    std::span<double>(x.data(), nc), std::span<double>(y.data(), nc), frac,
-                    std::span<double>(k.data(), nc));
-  GBWORK(a.NC);
-
-  bool secondLiquid = three == ThreePhaseGibbs::SecondLiquid;
-  ierr = putGibbsAnswer(a, *work, three, threeOfTest, ierr, isplit, frac, secondLiquid);
+  const std::int32_t ierr =
+      answered ? 0 : putGibbsFailure(a, *work, !o.answered, o.ierr, o.isplit, o.frac);
   if (a.IDEBUG > 2) {
     writef(a.IOUT, "   I         Z(I)           Y(I)           X(I)           K(I)");
     for (std::size_t i = 0; i < nc; ++i) {
@@ -380,7 +396,7 @@ void FLASGB(flash::IsothermalFlash& a) {
            a.state->FTOTLQ);
   }
   a.IFFAIL = ierr != 0 ? flash::kFlashFailed : flash::kFlashSolved;
-  recordRefusalReason(ierr != 0, secondLiquid, fourthPhasesAtEntry);
+  recordRefusalReason(ierr != 0, o.secondLiquid, fourthPhasesAtEntry);
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL,
            a.state->FLIQHC, a.state->FVAPOR);

@@ -12,6 +12,7 @@
 namespace multiphase {
 
 struct ConvergedPair;
+struct AnswerCandidate;
 
 // FLASGB: the Gibbs flash of A's feed at A's T and P (the common argument list; reads NCOMP,
 // NC, KCDRV, KXOPT, KLLE, Z, T, P and the debug level; writes IFFAIL, X, Y, XK, FVAPOR,
@@ -42,14 +43,23 @@ struct ConvergedPair;
 //   refuted, settled from the check's trial as the router settles a refuted answer
 //   (settleRefutedPhases, without the Gibbs flash of the feed as its last start), its answer
 //   taken; a feed the check finds stable after a failed test is the single phase above.
-// The three phases and splits these give are held as a candidate and written into A once, at
-// the flash's end (putCandidate); two liquids whose vapour cannot be evaluated fail the flash.
+// Whatever of these answers (three phases, a split, or the feed as one phase) is solved into a
+// candidate without writing A (gibbsFlashCandidate, below) and written into A once, at the
+// flash's end (putCandidate); two liquids whose vapour cannot be evaluated fail the flash.
 // MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids or three phases. IFFAIL 1,
 // with the compositions the test left and all K at 1, where none of that gives an answer
 // that stands; IFFAIL 1 at
 // once, nothing else changed, for more than kStabilityComponents (200) components or a
 // K-value method the test does not serve (gibbsFlashAccepts).
 void FLASGB(flash::IsothermalFlash& a);
+
+// The Gibbs flash of A's feed as FLASGB solves it, its answer handed back in the candidate OUT
+// (three phases, a labelled split or the feed as one phase, with the words FLASGB reports
+// beside them: GibbsWords) and nothing of A written; putCandidate writes OUT as FLASGB would.
+// False, OUT holding nothing, where FLASGB would fail: the router's reason recorded as FLASGB
+// records it (a second liquid the set cannot represent, a fourth phase), IFFAIL untouched.
+// The K-value engine's own kept state moves with its K-value calls as in FLASGB.
+bool gibbsFlashCandidate(flash::IsothermalFlash& a, AnswerCandidate& out);
 
 // What one phase of a split is: its compressibility factor Z, and whether it is a vapour.
 // EVALUATED false when the equation could not be evaluated at the composition.

@@ -1,6 +1,6 @@
 // The Gibbs flash's labels of a split: what one phase is (the phase identification of its
-// composition, its pseudo-critical estimate, which of two is the lighter), and the kept arrays
-// of a two-liquid answer.
+// composition, its pseudo-critical estimate, which of two is the lighter), the kept arrays
+// of a two-liquid answer, and the single phase of a stable feed (FLASVL).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +8,9 @@
 #include <limits>
 #include <span>
 
+#include "flash/counts.hpp"
 #include "flash/flash.hpp"
+#include "flash/flash_print.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
@@ -258,6 +260,42 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   a.state->FLIQHC = 1.0;
   a.state->FTOTLQ = 1.0;
   return true;
+}
+
+void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t idebug,
+            std::span<const double> z, std::span<double> x, std::span<double> y,
+            std::span<const double> k, double t, double p, double& ftotlq, double& fliqhc,
+            double& fvapor) {
+  if (idebug > 0) {
+    const flash::PseudoCriticals c = flash::pseudoCriticals(ncomp, z);
+    flash::writef(iout, " FLASVL - TCT=%14.7G  PCT=%14.7G", c.tc, c.pc);
+  }
+  const std::size_t nn = flash::countOf(nc);
+  double sum = 0.0;
+  // Named as every phase of a split is: by its root of least Gibbs energy where the cubic has
+  // two. The pseudo-critical estimate alone called the stable gas of ethane / carbon dioxide
+  // (0.7 / 0.3) at 220 K just below its dew point a liquid, and its enthalpy came from the
+  // liquid root, 12,500 kJ/kmol below the gas's.
+  const PhaseIdentity id = identifyPhase(ncomp, t, p, z);
+  if (id.evaluated ? id.vapour : pseudoCriticalVapour(ncomp, t, p, z)) {
+    fvapor = 1.0;
+    fliqhc = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      y[i] = z[i];
+      x[i] = z[i] / std::max(k[i], 1.0e-10);
+    }
+    VSUMNM(nc, x, sum, 1);
+  } else {
+    fvapor = 0.0;
+    fliqhc = 1.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      x[i] = z[i];
+      y[i] = z[i] * k[i];
+    }
+    VSUMNM(nc, y, sum, 1);
+  }
+  ftotlq = fliqhc;
+  if (idebug > 0) flash::writef(iout, " FLASVL - FVAPOR=%14.7G", fvapor);
 }
 
 }  // namespace multiphase

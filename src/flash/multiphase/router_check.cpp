@@ -12,7 +12,6 @@
 #include <span>
 
 #include "flash/flash.hpp"
-#include "flash/flash_state_scope.hpp"
 #include "flash/free_water_names.hpp"
 #include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/answer_check.hpp"
@@ -35,6 +34,9 @@
 
 namespace multiphase {
 namespace {
+
+// The Gibbs flash of the feed, settling's last start (fillGibbsFlashOfFeed).
+GibbsFlashOfFeed gibbsFlashOfFeed = nullptr;
 
 constexpr std::int32_t kRouterLiquidLiquidLevel = 2;
 // Splits of the feed tried from the trials of successive checks.
@@ -127,17 +129,20 @@ ThreePhaseGibbs refutedAnswerThreePhases(flash::IsothermalFlash& a, AnswerCandid
 }
 
 // The last start of a refuted answer that no split from the check's trials settles: the Gibbs
-// flash of the feed (FLASGB, which checks what it answers), its answer put in A. From the
-// check's trial the split can fail where the Gibbs flash's own starts reach the stable state:
-// the stability test finds no split from a trial that only the liquid root put below the
-// plane (the wet gas with 2.3 % water near 22,000 kPa at 320 K, a dense gas and its water), or
-// the split's Gibbs minimisation has not settled in its iterations. Settled where it answers;
-// SecondLiquid where it records a second liquid the set cannot represent; else Unstable.
-flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
+// flash of the feed (gibbsFlashCandidate, which checks what it answers), its answer handed back
+// in the candidate OUT, A not written. From the check's trial the split can fail where the
+// Gibbs flash's own starts reach the stable state: the stability test finds no split from a
+// trial that only the liquid root put below the plane (the wet gas with 2.3 % water near
+// 22,000 kPa at 320 K, a dense gas and its water), or the split's Gibbs minimisation has not
+// settled in its iterations. Settled where it answers; SecondLiquid where it records a second
+// liquid the set cannot represent; else Unstable.
+flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a, AnswerCandidate& out) {
   // The mark that DRICE closed the refuted answer's split is not the Gibbs flash's.
   flash::FLSTAT.closedByDrice() = 0;
-  flash::flashAlgorithms().flasgb(a);
-  if (a.IFFAIL == flash::kFlashSolved) return flash::SplitVerdict::Settled;
+  out.clear();
+  if (gibbsFlashOfFeed != nullptr && gibbsFlashOfFeed(a, out)) {
+    return flash::SplitVerdict::Settled;
+  }
   return flash::lastRouterRefusal() == flash::RouterRefusal::SecondLiquid
              ? flash::SplitVerdict::SecondLiquid
              : flash::SplitVerdict::Unstable;
@@ -158,8 +163,7 @@ flash::SplitVerdict standingSplit(const flash::IsothermalFlash& a, AnswerCandida
 }
 
 // The settled answer OUT adopted for A where V is Settled: the candidate written into A, once
-// (putCandidate), with no free water; where OUT holds nothing the answer is in A already (the
-// Gibbs flash of the feed ran into it). A candidate whose two liquids cannot be kept (a pair
+// (putCandidate), with no free water. A candidate whose two liquids cannot be kept (a pair
 // K-value evaluation failed) is Unstable. Any other verdict writes nothing.
 flash::SplitVerdict adoptSettled(flash::IsothermalFlash& a, const AnswerCandidate& out,
                                  flash::SplitVerdict v) {
@@ -177,11 +181,12 @@ flash::SplitVerdict adoptSettled(flash::IsothermalFlash& a, const AnswerCandidat
 // third phase: without them the wet gas just above its boundary at 262.677 K (a vapour, a
 // condensate and water) was refused on 41 = 2 and 3 after the default flash's single liquid,
 // where the Gibbs flash answers it. With GIBBSLASTSTART the Gibbs flash of the feed is the
-// last start (settleByGibbsFlash), its answer run into A and OUT left empty. Returns the
-// verdict; OUT holds a candidate only where Settled.
+// last start (settleByGibbsFlash), its answer a candidate in OUT like any other. ANSWERK the
+// answer's K-values (A's XK where empty). Returns the verdict; OUT holds a candidate only
+// where Settled.
 flash::SplitVerdict settle(flash::IsothermalFlash& a, AnswerCandidate& out,
                            std::span<const AnswerPhase> phases, AnswerCheck c,
-                           bool gibbsLastStart = true) {
+                           bool gibbsLastStart = true, std::span<const double> answerK = {}) {
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const double t = a.state->T, p = a.state->P;
@@ -191,14 +196,15 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, AnswerCandidate& out,
   };
   const services::WorkFrame<Work> work;
   std::array<double, kLda>&feed = work->feed, &lnk = work->lnk, &x = work->x, &y = work->y,
-                     &startK = work->startK, &answerK = work->answerK;
+                     &startK = work->startK, &heldAnswerK = work->answerK;
   if (!routerFeed(a, nn, feed)) return flash::SplitVerdict::Unstable;
   std::span<const AnswerPhase> refuted = phases;
   std::array<AnswerPhase, 2> split{};
   const AnswerCheck refutation = c;
   // The answer's K-values, the start of its three phases.
+  const std::span<const double> heldK = answerK.empty() ? a.XK : answerK;
   for (std::size_t i = 0; i < nn; ++i) {
-    answerK[i] = a.XK[i] > 0.0 && std::isfinite(a.XK[i]) ? a.XK[i] : 1.0;
+    work->answerK[i] = heldK[i] > 0.0 && std::isfinite(heldK[i]) ? heldK[i] : 1.0;
   }
   // A refutation that no split settles: a third phase beside the answer's two where one
   // stands, else a second liquid the set cannot represent where its trial is a liquid beside
@@ -206,12 +212,12 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, AnswerCandidate& out,
   const auto unsettled = [&](bool secondLiquid) {
     if (const std::optional<flash::SplitVerdict> v = threePhaseVerdict(refutedAnswerThreePhases(
             a, out, std::span<const double>(feed.data(), nn), phases, refutation,
-            std::span<const double>(answerK.data(), nn)))) {
+            std::span<const double>(heldAnswerK.data(), nn)))) {
       return *v;
     }
     out.clear();
     if (secondLiquid) return flash::SplitVerdict::SecondLiquid;
-    return gibbsLastStart ? settleByGibbsFlash(a) : flash::SplitVerdict::Unstable;
+    return gibbsLastStart ? settleByGibbsFlash(a, out) : flash::SplitVerdict::Unstable;
   };
   for (std::int32_t round = 0; round < kSettleRounds; ++round) {
     const bool secondLiquid = !liquidLiquid && secondLiquidShown(n, t, p, refuted, c);
@@ -259,9 +265,8 @@ flash::SplitVerdict failedFeedVerdict(flash::IsothermalFlash& a) {
       AnswerPhase{std::span<const double>(feed.data(), nn), 1.0}};
   const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, whole);
   if (c.verdict != AnswerVerdict::Unstable) return kNoReason;
-  // A split that stands is left in a candidate never written; the Gibbs flash of the feed,
-  // settle's last start, runs into A, whose words are given back at the scope's end.
-  const flash::FlashStateScope left(a, flash::kSplitPart | flash::kPhasesPart | flash::kSharesPart);
+  // What settles (a split, three phases or the Gibbs flash's answer) is left in a candidate
+  // never written.
   const services::WorkFrame<AnswerCandidate> unwritten;
   const flash::SplitVerdict v = settle(a, *unwritten, whole, c);
   return v == flash::SplitVerdict::SecondLiquid ? v : kNoReason;
@@ -559,13 +564,20 @@ flash::SplitVerdict nearCriticalVerdict(flash::IsothermalFlash& a) {
 }  // namespace
 
 flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a, AnswerCandidate& out,
-                                        std::span<const AnswerPhase> phases, const AnswerCheck& c) {
+                                        std::span<const AnswerPhase> phases, const AnswerCheck& c,
+                                        std::span<const double> answerK) {
   out.clear();
   if (c.verdict != AnswerVerdict::Unstable || c.phase >= phases.size() || a.NCOMP < 1 ||
       a.NCOMP > kStabilityComponents) {
     return flash::SplitVerdict::Unstable;
   }
-  return settle(a, out, phases, c, false);
+  return settle(a, out, phases, c, false, answerK);
+}
+
+GibbsFlashOfFeed fillGibbsFlashOfFeed(GibbsFlashOfFeed flash) {
+  const GibbsFlashOfFeed held = gibbsFlashOfFeed;
+  gibbsFlashOfFeed = flash;
+  return held;
 }
 
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {

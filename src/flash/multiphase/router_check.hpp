@@ -43,9 +43,18 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
 // its last start (the Gibbs flash settles its own failures so): Settled with the answer left in
 // the candidate OUT (a split as the Gibbs flash labels it, or three phases as the three-phase
 // flash reports them), SecondLiquid where the stable state holds a second liquid the set
-// cannot represent, else Unstable. A is not written: the caller writes what it adopts
+// cannot represent, else Unstable. ANSWERK the answer's K-values, the start of its three
+// phases (A's XK where empty). A is not written: the caller writes what it adopts
 // (putCandidate); OUT holds a candidate only where Settled. Allocates nothing.
 flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a, AnswerCandidate& out,
-                                        std::span<const AnswerPhase> phases, const AnswerCheck& c);
+                                        std::span<const AnswerPhase> phases, const AnswerCheck& c,
+                                        std::span<const double> answerK = {});
+
+// The Gibbs flash of the feed that a settling takes as its last start (gibbsFlashCandidate,
+// which settles its own refutations by settleRefutedPhases: the two call each other through
+// this slot, filled by installSlots). Empty, no Gibbs flash answers and the settling fails as
+// where that flash fails. Returns the routine it held.
+using GibbsFlashOfFeed = bool (*)(flash::IsothermalFlash& a, AnswerCandidate& out);
+GibbsFlashOfFeed fillGibbsFlashOfFeed(GibbsFlashOfFeed flash);
 
 }  // namespace multiphase

@@ -17,6 +17,7 @@ void installSlots() {
   flash::fillFreeWaterFlash(&FLS3W1);
   flash::fillGibbsFlash(&FLASGB);
   flash::fillSplitCheck(&routerSplitCheck);
+  fillGibbsFlashOfFeed(&gibbsFlashCandidate);
   flash::fillCheckModelsSet(&answerCheckModelsMethods);
   installKeptResets();
 }

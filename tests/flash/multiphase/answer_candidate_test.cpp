@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/slots.hpp"
 #include "flash/multiphase/router_check.hpp"
 #include "methane_hydrogen_sulphide_set.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -76,6 +78,67 @@ TEST_F(SettledCandidate, LeavesTheAnswerUnwrittenUntilItIsAdopted) {
   ASSERT_EQ(multiphase::routerSplitCheck(judged.a, flash::SplitCheckMode::Settle),
             flash::SplitVerdict::Settled);
   EXPECT_TRUE(Written(judged) == adopted);
+}
+
+// Where the check finds a second liquid the set cannot represent (the same pair without
+// liquid-liquid K-values), the verdict refuses the answer and writes nothing: not the settled
+// split it found, not the phases it judged. Through the router, every checked route refuses the
+// state (-110 through VFLASH) and gives the caller every word it wrote back as on entry: the
+// split state, X, Y, XK, the K-value options, the liquid shares and the kept liquids.
+TEST_F(SettledCandidate, ARefusedAnswerLeavesTheCallersWordsAsOnEntry) {
+  multiphase::installSlots();
+  flash_test::useSet(2);
+  Answer refused(kT, kP);
+  const Written before(refused);
+  EXPECT_EQ(multiphase::routerSplitCheck(refused.a, flash::SplitCheckMode::Settle),
+            flash::SplitVerdict::SecondLiquid);
+  EXPECT_TRUE(Written(refused) == before);
+
+  // The caller's words, none of them an answer's, and the kept liquids of an earlier split.
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(2);
+  for (const std::int32_t route : {2, -1, 3, 1000}) {
+    SCOPED_TRACE(testing::Message() << "switch 41 = " << route);
+    flash_test::setSwitch(41, route);
+    flash::clearRouterRefusal();
+    flash_test::Flash f({0.5, 0.5}, kT, kP);
+    f.x = {0.9, 0.1};
+    f.y = {0.2, 0.8};
+    f.k = {0.25, 8.0};
+    f.state.GFLSH = 0.125;
+    f.state.FVAPOR = 0.375;
+    f.state.FLIQHC = f.state.FTOTLQ = 0.625;
+    f.a.KXOPT = 2;
+    f.a.KXFLAG = 3;
+    f.a.INITFL = 1;
+    kept.FWX1[0] = 0.7;
+    kept.FWX1[1] = 0.3;
+    kept.FWX2[0] = 0.4;
+    kept.FWX2[1] = 0.6;
+    flash::MPFRC1() = 0.25;
+    flash::MPFRC2() = 0.75;
+    const std::vector<double> x = f.x, y = f.y, k = f.k, fwx1(kept.FWX1.begin(), kept.FWX1.end()),
+                              fwx2(kept.FWX2.begin(), kept.FWX2.end());
+    const flash::SplitState entry = f.state;
+    flash::FLASTP(f.a);
+    ASSERT_EQ(f.a.IFFAIL, 1);
+    EXPECT_EQ(flash::lastRouterRefusal(), flash::RouterRefusal::SecondLiquid);
+    EXPECT_EQ(f.x, x);
+    EXPECT_EQ(f.y, y);
+    EXPECT_EQ(f.k, k);
+    EXPECT_EQ(std::vector<double>(kept.FWX1.begin(), kept.FWX1.end()), fwx1);
+    EXPECT_EQ(std::vector<double>(kept.FWX2.begin(), kept.FWX2.end()), fwx2);
+    EXPECT_EQ(flash::MPFRC1(), 0.25);
+    EXPECT_EQ(flash::MPFRC2(), 0.75);
+    const flash::SplitState& left = f.state;
+    EXPECT_EQ((std::array{left.T, left.P, left.GFLSH, left.FTOTLQ, left.FLIQHC, left.FWATER,
+                          left.FVAPOR}),
+              (std::array{entry.T, entry.P, entry.GFLSH, entry.FTOTLQ, entry.FLIQHC,
+                          entry.FWATER, entry.FVAPOR}));
+    EXPECT_EQ(f.a.KXOPT, 2);
+    EXPECT_EQ(f.a.KXFLAG, 3);
+    EXPECT_EQ(f.a.INITFL, 1);
+  }
+  flash_test::setSwitch(41, 0);
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 // block holding a NaN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
@@ -190,6 +194,114 @@ TEST_F(GibbsFlash, UnitKValuesFailTheFlashOnly) {
   multiphase::FLASGB(f.a);
   EXPECT_EQ(f.a.IFFAIL, 1);
   for (double k : f.k) EXPECT_EQ(k, 1.0);
+}
+
+// The words of its caller's a Gibbs flash may write: the phases, the K-values, the split state,
+// the compressibility factors, |GFLSH|, the stored K-values and the outcome.
+struct CallersWords {
+  std::vector<double> x, y, k, kstor;
+  std::array<double, 7> split{};
+  double zv = 0.0, zl = 0.0, gflabs = 0.0;
+  std::int32_t iffail = 0;
+
+  explicit CallersWords(const flash_test::Flash& f)
+      : x(f.x), y(f.y), k(f.k), kstor(f.kstor), zv(f.a.ZV), zl(f.a.ZL), gflabs(f.a.GFLABS),
+        iffail(f.a.IFFAIL) {
+    const flash::SplitState& s = *f.a.state;
+    split = {s.T, s.P, s.GFLSH, s.FTOTLQ, s.FLIQHC, s.FWATER, s.FVAPOR};
+  }
+  bool operator==(const CallersWords&) const = default;
+};
+
+// The answer as a Gibbs flash leaves it: the caller's words with the liquid shares and the kept
+// liquids.
+struct GibbsAnswerWords {
+  CallersWords callers;
+  std::vector<double> fwx1, fwx2;
+  double mpfrc1 = 0.0, mpfrc2 = 0.0;
+
+  explicit GibbsAnswerWords(const flash_test::Flash& f)
+      : callers(f), mpfrc1(flash::MPFRC1()), mpfrc2(flash::MPFRC2()) {
+    const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(f.z.size());
+    fwx1.assign(kept.FWX1.begin(), kept.FWX1.end());
+    fwx2.assign(kept.FWX2.begin(), kept.FWX2.end());
+  }
+  bool operator==(const GibbsAnswerWords&) const = default;
+};
+
+// A feed at T and P with every word the flash may write set to a value no answer holds.
+struct MarkedFlash : flash_test::Flash {
+  MarkedFlash(const std::vector<double>& feed, double t, double p) : Flash(feed, t, p) {
+    std::fill(x.begin(), x.end(), 0.2);
+    std::fill(y.begin(), y.end(), 0.3);
+    std::fill(k.begin(), k.end(), 2.5);
+    std::fill(kstor.begin(), kstor.end(), 4.5);
+    state.GFLSH = 0.125;
+    state.FVAPOR = 0.375;
+    state.FLIQHC = state.FTOTLQ = 0.625;
+    a.ZV = 0.875;
+    a.ZL = 0.0625;
+    a.GFLABS = 0.125;
+    a.IFFAIL = 7;
+  }
+};
+
+// The Gibbs flash's answer handed back as a candidate (as the router's settling takes it)
+// writes nothing of its caller's; written once, it is to the bit what the flash itself writes,
+// for every kind of answer: one vapour, one liquid, a vapour and a liquid, two liquids. Where
+// the flash fails (two liquids of a set without liquid-liquid K-values) no candidate is held,
+// nothing is written, and the reason is the flash's own.
+TEST_F(GibbsFlash, CandidateWritesNothingUntilAdoptedAndThenWhatTheFlashWrites) {
+  enum class Kind { OnePhase, VapourLiquid, TwoLiquids, None };
+  struct Case {
+    const char* label;
+    std::int32_t set;
+    std::vector<double> z;  // methane, hydrogen sulphide, propane
+    double t, p;
+    Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"one vapour", kPengSet, {0.98, 0.01, 0.01}, 300.0, 2000.0, Kind::OnePhase},
+      {"one liquid", kPengSet, {0.01, 0.01, 0.98}, 250.0, 3000.0, Kind::OnePhase},
+      {"vapour and liquid", kPengSet, {0.6, 0.0, 0.4}, 250.0, 3000.0, Kind::VapourLiquid},
+      {"two liquids", kSoaveLiquidsSet, {0.5, 0.5, 0.0}, kExampleT, kExampleP, Kind::TwoLiquids},
+      {"two liquids the set cannot report", kSoaveSet, {0.5, 0.5, 0.0}, kExampleT, kExampleP,
+       Kind::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bool answered = c.kind != Kind::None;
+    flash_test::useSet(c.set);
+    const auto offered = std::make_unique<multiphase::AnswerCandidate>();
+    flash::forgetLiquidSplit();
+    flash::clearRouterRefusal();
+    MarkedFlash candidate(c.z, c.t, c.p);
+    const CallersWords before(candidate);
+    ASSERT_EQ(multiphase::gibbsFlashCandidate(candidate.a, *offered), answered);
+    EXPECT_EQ(offered->held(), answered);
+    EXPECT_EQ(offered->gibbs.onePhase, c.kind == Kind::OnePhase);
+    EXPECT_EQ(offered->pair.held && !offered->pair.twoLiquids, c.kind == Kind::VapourLiquid);
+    EXPECT_EQ(offered->pair.held && offered->pair.twoLiquids, c.kind == Kind::TwoLiquids);
+    EXPECT_TRUE(CallersWords(candidate) == before) << "nothing of the caller's written";
+    const flash::RouterRefusal candidateReason = flash::lastRouterRefusal();
+    if (answered) {
+      ASSERT_TRUE(multiphase::putCandidate(candidate.a, *offered));
+    }
+
+    flash::forgetLiquidSplit();
+    flash::clearRouterRefusal();
+    MarkedFlash flashed(c.z, c.t, c.p);
+    multiphase::FLASGB(flashed.a);
+    EXPECT_EQ(flashed.a.IFFAIL, answered ? 0 : 1);
+    EXPECT_EQ(flash::lastRouterRefusal(), candidateReason);
+    if (answered) {
+      candidate.a.IFFAIL = flashed.a.IFFAIL;
+      EXPECT_TRUE(GibbsAnswerWords(candidate) == GibbsAnswerWords(flashed))
+          << "written once, the flash's own words";
+    } else {
+      EXPECT_EQ(candidateReason, flash::RouterRefusal::SecondLiquid);
+    }
+  }
 }
 
 // A NaN in the equation-of-state block (the pair coefficient of methane and propane, written

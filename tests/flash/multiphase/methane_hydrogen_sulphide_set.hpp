@@ -1,5 +1,5 @@
 // The Peng-Robinson methane / hydrogen sulphide set at 190 K and 4053 kPa, opened and current
-// for a test's life, beside the tests' own long-double equation of the same pair: the fixture
+// for a test's life (set 1; set 2 the same equation without liquid-liquid K-values), beside the tests' own long-double equation of the same pair: the fixture
 // of the tests that judge a converged split of that pair.
 #pragma once
 
@@ -27,7 +27,11 @@ class MethaneHydrogenSulphideSet : public ::testing::Test {
     fixtures::ProblemDescription d;
     d.name = "ch4h2s";
     d.components = s.components;
-    d.methodSets = {pengRobinsonLiquidLiquidSet("PR-VLLE", s.kij)};
+    // Set 2: the same equation without liquid-liquid K-values, which cannot report the pair's
+    // second liquid.
+    fixtures::MethodSetSpec vapourLiquid = flash_test::pengRobinsonSet("PR-VLE");
+    vapourLiquid.parameterBlocks = pengRobinsonLiquidLiquidSet("PR-VLLE", s.kij).parameterBlocks;
+    d.methodSets = {pengRobinsonLiquidLiquidSet("PR-VLLE", s.kij), vapourLiquid};
     problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
     flash_test::useSet(1);
     eos_ = referenceEquation(d.components, s.kij, kT, kP);
