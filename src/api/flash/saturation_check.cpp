@@ -26,7 +26,10 @@ bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, d
                                 std::size_t nc, std::size_t water) {
   constexpr double kBesideBoundary = 5e-7;
   const bool dewOrBubble = type.kind == kDewKind || type.kind == kBubbleKind;
-  if (!dewOrBubble || !flash::routerChecksAnswers() || freeWaterInFeed()) return false;
+  // Beside free water only a bubble point: its incipient vapour is no phase the water takes.
+  if (!dewOrBubble || !flash::routerChecksAnswers() ||
+      (freeWaterInFeed() && type.kind != kBubbleKind))
+    return false;
   const SaturationKind kind =
       type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
   return !saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,

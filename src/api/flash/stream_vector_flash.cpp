@@ -13,6 +13,7 @@
 
 #include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/bubble_point_sides.hpp"
+#include "api/flash/free_water_bubble_point.hpp"
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
@@ -612,6 +613,17 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
     return VectorFlashStatus::Failed;
   const bool offBoundaryBefore = pointOffTheBoundaryShare() > 0.0;
   double t = t0, p = p0;  // the scan's two-phase end
+  // Beside free water: the boundary of the route's own flashes beside the search's point.
+  std::array<float, kBubbleSideComponents> k{};
+  WaterDewPoint w;
+  if (freeWaterInFeed() && !dew && nc <= k.size() &&
+      freeWaterBubbleBoundary(n, findsP, nc, waterIndex(nc), t0, p0, w.dry, k) ==
+          FreeWaterBubble::Moved) {
+    w.incipient = w.dry;
+    if (boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, w,
+                       std::span<const float>(k).first(nc)) == VectorFlashStatus::Ok)
+      return VectorFlashStatus::Ok;
+  }
   const BubbleBoundaryFrame b;
   if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t, p) &&
       (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, t, p, *b) &&
