@@ -26,7 +26,8 @@ bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, d
                                 std::size_t nc, std::size_t water) {
   constexpr double kBesideBoundary = 5e-7;
   const bool dewOrBubble = type.kind == kDewKind || type.kind == kBubbleKind;
-  // Beside free water only a bubble point: its incipient vapour is no phase the water takes.
+  // Beside free water a dew point is judged by whichever phase forms first, free water or a
+  // hydrocarbon liquid, where its search ends (waterRichDewPoint, stream_vector_flash.cpp).
   if (!dewOrBubble || !flash::routerChecksAnswers() ||
       (freeWaterInFeed() && type.kind != kBubbleKind))
     return false;
