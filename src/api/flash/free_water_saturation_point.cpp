@@ -10,7 +10,9 @@
 
 namespace api_flash {
 
+// Its own names, apart from the neighbours' file-local ones in a unity batch.
 namespace {
+namespace free_water_point {
 
 namespace m = problem::srmain;
 
@@ -86,36 +88,38 @@ bool outwardBracket(const At& at, double u0, bool findsP, Bracket& found, bool& 
   return false;
 }
 
+}  // namespace free_water_point
 }  // namespace
 
 FreeWaterBoundary freeWaterSaturationBoundary(std::int32_t n, bool dew, bool findsP,
                                               std::size_t nc, std::size_t water, double t,
                                               double p, bool keepBeside, double& aloneSide,
                                               std::span<float> incipientK) {
+  namespace fw = free_water_point;
   constexpr FreeWaterBoundary kNone = FreeWaterBoundary::None;
   const double u0 = findsP ? p : t;
   if (!(u0 > 0.0) || incipientK.size() < nc) return kNone;
-  const auto at = [&](double u) { return shownAt(n, dew, findsP, water, t, p, u); };
+  const auto at = [&](double u) { return fw::shownAt(n, dew, findsP, water, t, p, u); };
   // 1. The nearest bracket. 2. Bisection: each half keeps the incipient phase on one end only.
-  Bracket b;
+  fw::Bracket b;
   bool beside = false;
-  if (!outwardBracket(at, u0, findsP, b, beside)) return kNone;
+  if (!fw::outwardBracket(at, u0, findsP, b, beside)) return kNone;
   if (beside && keepBeside) return FreeWaterBoundary::Beside;
-  while (b.hi - b.lo > kNarrowed * u0) {
+  while (b.hi - b.lo > fw::kNarrowed * u0) {
     const double mid = 0.5 * (b.lo + b.hi);
-    const Shown s = at(mid);
-    if (s == Shown::Failed) return kNone;
+    const fw::Shown s = at(mid);
+    if (s == fw::Shown::Failed) return kNone;
     (s == b.atLo ? b.lo : b.hi) = mid;
   }
-  const bool incipientBelow = b.atLo == Shown::Incipient;
+  const bool incipientBelow = b.atLo == fw::Shown::Incipient;
   aloneSide = incipientBelow ? b.hi : b.lo;
   // 3. The K-values of the incipient phase from the flash at the end that holds it.
-  if (at(incipientBelow ? b.lo : b.hi) != Shown::Incipient) return kNone;
+  if (at(incipientBelow ? b.lo : b.hi) != fw::Shown::Incipient) return kNone;
   const problem::MainRecord r(problem::SRPSET.set2);
   for (std::size_t i = 1; i <= nc; ++i) {
     const auto c = static_cast<std::int32_t>(i);
-    const double x = r.vector(m::kLiquid, c);
-    incipientK[i - 1] = x > 0.0 ? singlePrecisionK(r.vector(m::kVapour, c) / x) : 0.0F;
+    const double x = r.vector(fw::m::kLiquid, c);
+    incipientK[i - 1] = x > 0.0 ? singlePrecisionK(r.vector(fw::m::kVapour, c) / x) : 0.0F;
   }
   return FreeWaterBoundary::Narrowed;
 }

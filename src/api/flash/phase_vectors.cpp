@@ -25,7 +25,6 @@ constexpr std::int32_t kLiquidCompressibility = 4;  // h(4)
 constexpr std::int32_t kLiquidLiquidRecord = 3;
 constexpr std::int32_t kLoad = 1;
 constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
-constexpr std::int32_t kHeaderEntropyWord = 13;  // h(13)
 
 float toVector(double v, std::int32_t cls) {
   return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));

@@ -12,6 +12,9 @@
 
 namespace api_flash {
 
+// The header word of the temporary stream that holds the stored molar entropy, h(13).
+inline constexpr std::int32_t kHeaderEntropyWord = 13;
+
 // The temporary stream in the current method set, loaded with the feed FEED (NC components) in
 // set-1 units; types 8 and 9 (TYPE.kind) carry the stored molar entropy. Returns the stream's
 // number; RATE the feed's rate in set 1.

@@ -46,7 +46,6 @@ namespace {
 namespace m = problem::srmain;
 using namespace strvec;
 
-constexpr std::int32_t kHeaderEntropyWord = 13;  // h(13)
 
 // Shares of the feed in the vectors' single precision: a phase present, a feed all gas.
 constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
