@@ -1,4 +1,5 @@
-// The phases of a flashed stream as the single-precision vectors of the flash calls.
+// The phases of a flashed stream as the single-precision vectors of the flash calls, and the
+// temporary stream those calls flash, loaded from the feed's vector.
 #include "api/flash/phase_vectors.hpp"
 
 #include <algorithm>
@@ -78,6 +79,35 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
 float singlePrecisionK(double k) {
   constexpr double kLargest = std::numeric_limits<float>::max();
   return static_cast<float>(std::isfinite(k) && k > kLargest ? kLargest : k);
+}
+
+std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType type,
+                             double& rate) {
+  std::int32_t n = 0, istat = 0;
+  problem::SRCREA(kTemporaryKind, kBlankName, n, istat);
+  problem::MainRecord r(problem::SRPSET.set2);
+  for (std::size_t i = 1; i <= nc; ++i) {
+    r.setVector(m::kOverall, static_cast<std::int32_t>(i),
+                static_cast<double>(feed.amount(i)) / static_cast<double>(feed(kRate)));
+  }
+  rate = convertUnits(feed(kRate), kRateClass, kVectorSet, kInternalSet);
+  r.setReal(m::kRate, rate);
+  r.setReal(m::kTemperature,
+            convertUnits(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
+  r.setReal(m::kPressure, convertUnits(feed(kPressure), kPressureClass, kVectorSet, kInternalSet));
+  r.setReal(m::kEnthalpy, convertUnits(feed(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass,
+                                       kVectorSet, kInternalSet) /
+                              rate);
+  // The set that the caller made current (the named stream's), not a unit's data block word.
+  r.integer(problem::kMethodSetWord) = problem::THCTL.currentSet;
+  // The stored entropy is the feed's molar entropy whatever the vector's rate, and it stays
+  // as stored: dividing it by the rate (and keeping the quotient) made each call at a rate
+  // other than 1 flash to another entropy, and the next call to yet another.
+  if (type.kind == kIsentropicKind) {
+    r.setReal(kHeaderEntropyWord,
+              convertUnits(ENTSPC.specified(), kMolarEntropyClass, kVectorSet, kInternalSet));
+  }
+  return n;
 }
 
 void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, StreamVector wat,

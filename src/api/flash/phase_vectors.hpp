@@ -1,13 +1,25 @@
-// The phases of a flashed stream as the single-precision vectors of the flash calls.
+// The phases of a flashed stream as the single-precision vectors of the flash calls, and the
+// temporary stream those calls flash, loaded from the feed's vector.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
+#include "api/flash/saturation_check.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "problem/problem.hpp"
 
 namespace api_flash {
+
+// The header word of the temporary stream that holds the stored molar entropy, h(13).
+inline constexpr std::int32_t kHeaderEntropyWord = 13;
+
+// The temporary stream in the current method set, loaded with the feed FEED (NC components) in
+// set-1 units; types 8 and 9 (TYPE.kind) carry the stored molar entropy. Returns the stream's
+// number; RATE the feed's rate in set 1.
+std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType type,
+                             double& rate);
 
 // The phases of the flashed stream F as vectors: vapour and liquid, the K-values of the split
 // (vapour over liquid mole fraction), and the third phase, free water or the second liquid.

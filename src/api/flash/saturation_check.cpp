@@ -26,7 +26,11 @@ bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, d
                                 std::size_t nc, std::size_t water) {
   constexpr double kBesideBoundary = 5e-7;
   const bool dewOrBubble = type.kind == kDewKind || type.kind == kBubbleKind;
-  if (!dewOrBubble || !flash::routerChecksAnswers() || freeWaterInFeed()) return false;
+  // Beside free water a dew point is judged by whichever phase forms first, free water or a
+  // hydrocarbon liquid, where its search ends (waterRichDewPoint, stream_vector_flash.cpp).
+  if (!dewOrBubble || !flash::routerChecksAnswers() ||
+      (freeWaterInFeed() && type.kind != kBubbleKind))
+    return false;
   const SaturationKind kind =
       type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
   return !saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,

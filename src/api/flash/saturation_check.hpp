@@ -42,12 +42,14 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
 
 // Whether the dew or bubble point of TYPE at T, P that the search of stream N returned, and
 // that the flashes 1e-3 beside it confirm, lies further from the boundary than the answer's
-// tolerance, on a route that checks its answers (a set that decants free water from the feed
-// aside): the fixed-state flashes 5e-7 (relative) to either side of it do not confirm it. The
+// tolerance, on a route that checks its answers (a dew point of a set that decants free water
+// from the feed aside): the fixed-state flashes 5e-7 (relative) to either side of it do not confirm it. The
 // searches stop where their incipient phase's sum is within tolerance of 1, and near a mixture's
 // critical point that sum flattens out short of the boundary: the plant's dry gas at
 // 9111 kPa, searched from 250 K, stopped at 235.052 K, 0.13 K below its bubble point, where the
-// flash 1e-3 above already holds vapour. Leaves the stream flashed at the last probe.
+// flash 1e-3 above already holds vapour; beside free water the bubble search of the
+// carbon-dioxide flood at 380 K from 20,000 kPa stopped 2.7e-4 inside the liquid.
+// Leaves the stream flashed at the last probe.
 bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, double p,
                                 std::size_t nc, std::size_t water);
 

@@ -5,8 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "api/flash/bubble_point_sides.hpp"
+#include "api/flash/flash_data_needs.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/stream_vector.hpp"
@@ -66,6 +69,17 @@ void kept_values::saturationPointCheck() { gOffBoundaryShare = 0.0; }
 void clearPointsOffTheBoundary() { gOffBoundaryShare = 0.0; }
 
 double pointOffTheBoundaryShare() { return gOffBoundaryShare; }
+
+void sayPointOffTheBoundary() {
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.3E", gOffBoundaryShare);
+  sayRefused(
+      "THE SATURATION POINT FOUND LIES INSIDE THE TWO-PHASE REGION: ITS OWN FIXED-STATE "
+      "FLASH HOLDS " +
+      std::string(shown) +
+      " OF THE FEED IN THE INCIPIENT PHASE (AT MOST 1.000E-04 ON THE BOUNDARY): THE FLASH "
+      "IS REFUSED");
+}
 
 // A dew or bubble point, or a water dew point, the flash returned, checked against
 // fixed-state flashes of the same stream STEP to either side of the varied temperature or

@@ -34,4 +34,7 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
 void clearPointsOffTheBoundary();
 double pointOffTheBoundaryShare();
 
+// The refusal line of a dew or bubble point refused so: the share its own flash held.
+void sayPointOffTheBoundary();
+
 }  // namespace api_flash

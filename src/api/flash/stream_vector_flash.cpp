@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <span>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/bubble_point_sides.hpp"
+#include "api/flash/free_water_saturation_point.hpp"
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
@@ -46,8 +46,6 @@ namespace {
 namespace m = problem::srmain;
 using namespace strvec;
 
-using problem::kMethodSetWord;
-constexpr std::int32_t kHeaderEntropyWord = 13;  // h(13)
 
 // Shares of the feed in the vectors' single precision: a phase present, a feed all gas.
 constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
@@ -56,52 +54,8 @@ constexpr std::string_view kSpecifiedStateMissedLine =
     "THE STATE FOUND DOES NOT MEET THE ENTHALPY OR ENTROPY ASKED FOR: THE FLASH IS REFUSED";
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
-// The refusal of a dew or bubble point whose own fixed-state flash holds SHARE of the feed in
-// the incipient phase, more than the 1e-4 a point on the boundary holds.
-void sayPointOffTheBoundary(double share) {
-  char shown[32];
-  std::snprintf(shown, sizeof shown, "%.3E", share);
-  sayRefused(
-      "THE SATURATION POINT FOUND LIES INSIDE THE TWO-PHASE REGION: ITS OWN FIXED-STATE "
-      "FLASH HOLDS " +
-      std::string(shown) +
-      " OF THE FEED IN THE INCIPIENT PHASE (AT MOST 1.000E-04 ON THE BOUNDARY): THE FLASH "
-      "IS REFUSED");
-}
-
 void clear(std::span<float> v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), 0.0F);
-}
-
-// The temporary stream in the current method set, loaded with the feed in set-1 units; types 8 and
-// 9 carry the stored molar entropy. Returns the stream's number; RATE the feed's rate in set 1.
-std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType type,
-                             double& rate) {
-  std::int32_t n = 0, istat = 0;
-  problem::SRCREA(kTemporaryKind, kBlankName, n, istat);
-  problem::MainRecord r(problem::SRPSET.set2);
-  for (std::size_t i = 1; i <= nc; ++i) {
-    r.setVector(m::kOverall, static_cast<std::int32_t>(i),
-                static_cast<double>(feed.amount(i)) / static_cast<double>(feed(kRate)));
-  }
-  rate = convertUnits(feed(kRate), kRateClass, kVectorSet, kInternalSet);
-  r.setReal(m::kRate, rate);
-  r.setReal(m::kTemperature,
-            convertUnits(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
-  r.setReal(m::kPressure, convertUnits(feed(kPressure), kPressureClass, kVectorSet, kInternalSet));
-  r.setReal(m::kEnthalpy, convertUnits(feed(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass,
-                                       kVectorSet, kInternalSet) /
-                              rate);
-  // The set that the caller made current (the named stream's), not a unit's data block word.
-  r.integer(kMethodSetWord) = problem::THCTL.currentSet;
-  // The stored entropy is the feed's molar entropy whatever the vector's rate, and it stays
-  // as stored: dividing it by the rate (and keeping the quotient) made each call at a rate
-  // other than 1 flash to another entropy, and the next call to yet another.
-  if (type.kind == kIsentropicKind) {
-    r.setReal(kHeaderEntropyWord,
-              convertUnits(ENTSPC.specified(), kMolarEntropyClass, kVectorSet, kInternalSet));
-  }
-  return n;
 }
 
 // The stream flash of stream N; the call's status of the flash's.
@@ -203,6 +157,27 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
+// A dew or bubble point beside free water on the boundary of the route's own fixed-state flashes
+// nearest T, P (free_water_saturation_point.hpp), answered by the flash at its side without the
+// incipient phase, with the incipient phase's K-values; a point within 5e-7 of it keeps the
+// vectors as they are where KEEPBESIDE. False, the vectors cleared, where none answers.
+bool freeWaterBoundaryAnswer(const StreamVector feed, std::span<float> vapWords,
+                             std::span<float> liqWords, std::span<float> watWords,
+                             std::span<float> kvec, std::size_t nc, std::int32_t n, FlashType type,
+                             double rate, double t, double p, bool keepBeside = false) {
+  std::array<float, kBubbleSideComponents> k{};
+  WaterDewPoint w;
+  const FreeWaterBoundary found =
+      nc > k.size() ? FreeWaterBoundary::None
+                    : freeWaterSaturationBoundary(n, type.kind == kDewKind,
+                                                  type.itpfix == kTemperatureGiven, nc,
+                                                  waterIndex(nc), t, p, keepBeside, w.dry, k);
+  if (found != FreeWaterBoundary::Narrowed) return found == FreeWaterBoundary::Beside;
+  w.incipient = w.dry;
+  return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, w,
+                        std::span<const float>(k).first(nc)) == VectorFlashStatus::Ok;
+}
+
 // A dew or water dew point answered in a set that decants free water, moved to where the gas
 // alone first drops free water where its dry side holds another phase beside the gas
 // (gasAloneWaterDewPoint); the answer as it was where that finds no such point or its phases
@@ -256,10 +231,11 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
     return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water, FeedFluid::Gas)
                   : waterSideAt(n, t * (1.0 + sign * kStep), p, water, FeedFluid::Gas);
   };
-  // Free water on one side only: on both, the point is the hydrocarbons' dew point beside it.
-  if ((side(-1.0) == WaterSide::Wet) == (side(1.0) == WaterSide::Wet)) {
+  // Free water on one side only: on both or neither, the point is the hydrocarbons' dew point,
+  // beside free water on the route's own boundary where its flashes find one near.
+  const bool hydrocarbons = (side(-1.0) == WaterSide::Wet) == (side(1.0) == WaterSide::Wet);
+  if (hydrocarbons && !(freeWaterInFeed() && flash::routerChecksAnswers()))
     return VectorFlashStatus::Ok;
-  }
   const std::size_t words = kHeaderWords + nc;
   std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> heldWords{};
   const std::array<std::span<float>, 4> outputs{vapWords.first(words), liqWords.first(words),
@@ -268,14 +244,19 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
     std::ranges::copy(outputs[k], heldWords[k].begin());
   }
   double tb = t, pb = p;
+  if (hydrocarbons && freeWaterBoundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n,
+                                              type, rate, t, p, true)) {
+    return VectorFlashStatus::Ok;
+  }
   WaterDewPoint point;
   // A point already on the boundary by the set's own water-rich trial stays: the narrowed one
   // lies off it where the flashes miss the phase longer (1.15e-5 of T at 30000 kPa).
-  if (!decants && onWaterTrialBoundary(water, t, p)) return VectorFlashStatus::Ok;
+  if (!hydrocarbons && !decants && onWaterTrialBoundary(water, t, p))
+    return VectorFlashStatus::Ok;
   // The search's incipient liquid is the answer's where the set keeps water in its liquid.
   const std::span<const float> searchK =
       decants ? std::span<const float>() : std::span<const float>(heldWords[3]).first(nc);
-  if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point, FeedFluid::Gas) &&
+  if (!hydrocarbons && nearbyWaterDewPoint(n, findsP, water, tb, pb, point, FeedFluid::Gas) &&
       boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point,
                      searchK) == VectorFlashStatus::Ok) {
     if (!decants) {
@@ -612,6 +593,9 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
     return VectorFlashStatus::Failed;
   const bool offBoundaryBefore = pointOffTheBoundaryShare() > 0.0;
   double t = t0, p = p0;  // the scan's two-phase end
+  if (!dew && freeWaterInFeed() &&
+      freeWaterBoundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p))
+    return VectorFlashStatus::Ok;
   const BubbleBoundaryFrame b;
   if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t, p) &&
       (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, t, p, *b) &&
@@ -781,7 +765,7 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   if (s == VectorFlashStatus::Failed) s = routerRefusalStatus();
   // Refused for its incipient phase: said, unless a vapour-fraction search stands for the point.
   if (s == VectorFlashStatus::Failed && pointOffTheBoundaryShare() > 0.0) {
-    if (!bubbleSearchPointFirst()) sayPointOffTheBoundary(pointOffTheBoundaryShare());
+    if (!bubbleSearchPointFirst()) sayPointOffTheBoundary();
   }
   if (s == VectorFlashStatus::Ok &&
       outsideFreeWaterModel(StreamVector(vapWords), StreamVector(liqWords), nc)) {
