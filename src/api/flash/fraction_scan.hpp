@@ -53,7 +53,7 @@ class FractionScan {
     double t = 0.0;           // K
     double f = 0.0, h = 0.0;  // the fraction less VFRAC, the enthalpy (limit units)
     bool answered = false, done = false;
-    bool nearing = false;  // F lies closer to 0 than at the answered flash before, same sign
+    bool nearing = false;   // F lies closer to 0 than at the answered flash before, same sign
     bool onePhase = false;  // the flash holds the whole feed in one phase
   };
   // The fixed-state flash at T: its UFLSH status (0 answered, with F and H).
