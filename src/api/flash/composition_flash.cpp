@@ -13,6 +13,7 @@
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/flash_request_checks.hpp"
 #include "api/flash/fraction_scan.hpp"
+#include "api/flash/fraction_word_miss.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/root_search.hpp"
@@ -383,39 +384,49 @@ bool limitStoodFor(std::int32_t status) {
 constexpr int kMostScannedBrackets = 6;
 
 // Where the search between the estimated limits finds no state with the fraction (STATUS
-// -1010, -1030, or -110 beside trials refused for a second liquid), or where a limit that a
-// saturation point without an answer leaves to the fixed-state flashes beside the other is not
-// found (-151, -251), the fraction may still be reached outside them or in a band they pass
-// over: near a critical point the bubble point fails and the dew point found can be the lower
-// of two, and in the retrograde band the fraction turns back towards 1 (FractionScan); the
-// stand-in limit's steps from the dew point pass over that band (the nitrogen-rich gas at
-// 9000 kPa, whose fraction dips to 0.834 at 182 K above a region refused for a second
-// liquid). The fixed-state flashes at the feed's pressure are scanned out from TEMPIN for neighbouring
-// temperatures whose fractions lie on either side of VFRAC, and the search runs again between
-// their enthalpies, the nearest pair first; its answer is judged as any other. STATUS stands
-// where no bracket gives one, and where a flash of the scan printed a refusal; but where the
+// -1010, -1030, -1020 where it closed where no temperature word meets it, or -110 beside trials
+// refused for a second liquid), or where a limit that a saturation point without an answer
+// leaves to the fixed-state flashes beside the other is not found (-151, -251), the fraction
+// may still be reached outside them or in a band they pass over: near a critical point the
+// bubble point fails and the dew point found can be the lower of two, and in the retrograde
+// band the fraction turns back towards 1 (FractionScan); the stand-in limit's steps from the
+// dew point pass over that band (the nitrogen-rich gas at 9000 kPa, whose fraction dips to
+// 0.834 at 182 K above a region refused for a second liquid). The fixed-state flashes at the
+// feed's pressure are scanned out from TEMPIN for neighbouring temperatures whose fractions
+// lie on either side of VFRAC, and the search runs again between their enthalpies, the
+// nearest pair first; its answer is judged as any other. STATUS stands
+// where no bracket gives one, even where the scan is taken again with its steps from one phase
+// to two probed inside, and where a flash of the scan printed a refusal; but where the
 // fraction lies among the states the route refuses for a second liquid, that refusal is the
 // call's (-110), not a failed saturation point or search.
 std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequest& in,
                                   std::int32_t status) {
   const double tStart = convertUnits(StreamVector(vectors.feed)(kTemperature), kTemperatureClass,
                                      kVectorSet, kInternalSet);
-  FractionScan scan(tStart, in.vfrac);
   const std::uint64_t linesBefore = refusalLinesSaid();
-  double ha = 0.0, hb = 0.0;
-  for (int k = 0; k < kMostScannedBrackets &&
-                  scan.next(StreamVector(vectors.feed), vectors.vap, vectors.liq, vectors.wat,
-                            vectors.k, ha, hb) &&
-                  refusalLinesSaid() == linesBefore;
-       ++k) {
-    const double limits[] = {ha, hb};
-    listValues(unit, " Limits from the fixed-state flashes", limits);
-    std::int32_t ierr = 0;
-    FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, ha, hb, vectors.feed,
-           vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
-    if (ierr == 0) return 0;
+  // Where the scan finds no bracket that answers, it is taken again with the steps from one
+  // phase to two probed inside (FractionScan::probeInside).
+  bool secondLiquid = false;
+  for (const bool inside : {false, true}) {
+    FractionScan scan(tStart, in.vfrac);
+    if (inside) scan.probeInside();
+    double ha = 0.0, hb = 0.0;
+    for (int k = 0; k < kMostScannedBrackets &&
+                    scan.next(StreamVector(vectors.feed), vectors.vap, vectors.liq, vectors.wat,
+                              vectors.k, ha, hb) &&
+                    refusalLinesSaid() == linesBefore;
+         ++k) {
+      const double limits[] = {ha, hb};
+      listValues(unit, " Limits from the fixed-state flashes", limits);
+      std::int32_t ierr = 0;
+      FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, ha, hb, vectors.feed,
+             vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
+      if (ierr == 0) return 0;
+    }
+    if (!inside) secondLiquid = scan.secondLiquidHoldsFraction();
+    if (refusalLinesSaid() != linesBefore) break;
   }
-  return scan.secondLiquidHoldsFraction() ? kFractionSecondLiquid : status;
+  return secondLiquid ? kFractionSecondLiquid : status;
 }
 
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
@@ -482,6 +493,16 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   if (in.iesti == 0 && (ierr == kFractionScanLimit || ierr == kFractionJump ||
                         ierr == kFractionSecondLiquid)) {
     ierr = fractionBesideLimits(idebug, unit, in, ierr);
+  }
+  // A search that closed where no temperature word meets VFRAC can have closed on a jump of the
+  // fraction past it, while the fraction meets it elsewhere between the limits: the nitrogen-rich
+  // gas at 18,000 kPa, whose dense gas is named a liquid on either side of a retrograde band
+  // where the fraction dips below 0.9993, closed on the jump from 0 to nearly 1 at the band's
+  // edge. The scan looks for it; where it finds none, the search's own miss and its line stand.
+  if (in.iesti == 0 && ierr == kFractionBracketLimit) {
+    const FractionWordMiss miss = lastFractionWordMiss();
+    ierr = fractionBesideLimits(idebug, unit, in, ierr);
+    if (ierr != 0) restoreFractionWordMiss(miss);
   }
   return ierr;
 }

@@ -40,7 +40,9 @@ std::int32_t FractionScan::flashAt(double t, StreamVector feed, std::span<float>
   UFLSH(feed.words(), vap, liq, wat, kvec, kScanFixedStateFlash, e);
   feed(kTemperature) = given;
   if (e != 0) return e;
-  f = static_cast<double>(vap[kRate - 1]) / static_cast<double>(feed(kRate)) - vfrac_;
+  const double fv = static_cast<double>(vap[kRate - 1]) / static_cast<double>(feed(kRate));
+  lastOnePhase_ = fv == 0.0 || fv == 1.0;
+  f = fv - vfrac_;
   h = (static_cast<double>(vap[kEnthalpy - 1]) + liq[kEnthalpy - 1] + wat[kEnthalpy - 1]) *
       kMolarEnthalpyScale;
   return 0;
@@ -71,8 +73,41 @@ bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<fl
   const Side last = side;
   const bool nearing =
       last.answered && f != 0.0 && (f < 0.0) == (last.f < 0.0) && std::abs(f) < std::abs(last.f);
-  side = {t, f, h, true, false, nearing};
-  return last.answered && pairBrackets(last, side, feed, vap, liq, wat, kvec, ha, hb);
+  side = {t, f, h, true, false, nearing, lastOnePhase_};
+  if (!last.answered) return false;
+  return pairBrackets(last, side, feed, vap, liq, wat, kvec, ha, hb) ||
+         (probesInside_ && bracketAtEdge(last, side, feed, vap, liq, wat, kvec, ha, hb));
+}
+
+// Whether the step between the answered flashes A and B, one holding the feed in one phase and
+// the other in two, holds VFRAC inside it: beside a boundary the fraction runs to that of the
+// phase the feed is next to (1 beside a dew point), whatever the one-phase flash names the
+// fluid, and a fraction met only within a step of the boundary lies across VFRAC from neither
+// end. The nitrogen-rich gas at 18,300 kPa holds two phases from 230.9 to 254.1 K, the dense
+// gas named a liquid on either side, and 0.999995 only within 0.1 K of either edge: the 1 K
+// steps passed over both. The step is bisected towards the boundary; true with HA < HB where
+// a two-phase flash there lies across VFRAC from the step's two-phase end.
+bool FractionScan::bracketAtEdge(const Side& a, const Side& b, StreamVector feed,
+                                 std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                                 std::span<float> kvec, double& ha, double& hb) {
+  constexpr int kBisections = 24;  // 2^-24 of the step: the temperature word's last places
+  if (a.onePhase == b.onePhase) return false;
+  const Side& two = a.onePhase ? b : a;
+  double inside = two.t, outside = a.onePhase ? a.t : b.t;
+  for (int k = 0; k < kBisections; ++k) {
+    const double m = 0.5 * (inside + outside);
+    double fm = 0.0, hm = 0.0;
+    if (flashAt(m, feed, vap, liq, wat, kvec, fm, hm) != 0) return false;
+    if (lastOnePhase_) {
+      outside = m;
+      continue;
+    }
+    const Side at{m, fm, hm, true, false, false, false};
+    if ((fm == 0.0) != (two.f == 0.0) || (fm < 0.0) != (two.f < 0.0))
+      return pairBrackets(two, at, feed, vap, liq, wat, kvec, ha, hb);
+    inside = m;
+  }
+  return false;
 }
 
 // Whether the answered flashes A and B bracket VFRAC: their enthalpies HA < HB.
@@ -96,7 +131,7 @@ bool FractionScan::pairBrackets(const Side& a, const Side& b, StreamVector feed,
     const double m = 0.5 * (exact.t + other.t);
     double fm = 0.0, hm = 0.0;
     if (flashAt(m, feed, vap, liq, wat, kvec, fm, hm) != 0) return false;
-    (fm == 0.0 ? exact : other) = {m, fm, hm, true, false, false};
+    (fm == 0.0 ? exact : other) = {m, fm, hm, true, false, false, lastOnePhase_};
   }
   // Carried next to each other, a fraction that still lies far from VFRAC beside the exact one
   // jumps there (the flash names one fluid a liquid on one side and a vapour on the other):
@@ -125,7 +160,7 @@ bool FractionScan::bracketBesideRefusal(const Side& side, double t, StreamVector
       refused = m;
       continue;
     }
-    const Side at{m, fm, hm, true, false, false};
+    const Side at{m, fm, hm, true, false, false, lastOnePhase_};
     if ((fm == 0.0) != (answered.f == 0.0) || (fm < 0.0) != (answered.f < 0.0))
       return pairBrackets(answered, at, feed, vap, liq, wat, kvec, ha, hb);
     answered = at;

@@ -32,6 +32,10 @@ class FractionScan {
   bool next(StreamVector feed, std::span<float> vap, std::span<float> liq, std::span<float> wat,
             std::span<float> kvec, double& ha, double& hb);
 
+  // Whether a step from one phase to two is probed inside (bracketAtEdge): taken only where a
+  // scan without it has found no bracket that answers.
+  void probeInside() { probesInside_ = true; }
+
   // The fixed-state flashes taken so far.
   std::int32_t flashes() const { return flashes_; }
 
@@ -49,7 +53,8 @@ class FractionScan {
     double t = 0.0;           // K
     double f = 0.0, h = 0.0;  // the fraction less VFRAC, the enthalpy (limit units)
     bool answered = false, done = false;
-    bool nearing = false;  // F lies closer to 0 than at the answered flash before, same sign
+    bool nearing = false;   // F lies closer to 0 than at the answered flash before, same sign
+    bool onePhase = false;  // the flash holds the whole feed in one phase
   };
   // The fixed-state flash at T: its UFLSH status (0 answered, with F and H).
   std::int32_t flashAt(double t, StreamVector feed, std::span<float> vap, std::span<float> liq,
@@ -60,6 +65,9 @@ class FractionScan {
   bool bracketBesideRefusal(const Side& side, double t, StreamVector feed, std::span<float> vap,
                             std::span<float> liq, std::span<float> wat, std::span<float> kvec,
                             double& ha, double& hb);
+  bool bracketAtEdge(const Side& a, const Side& b, StreamVector feed, std::span<float> vap,
+                     std::span<float> liq, std::span<float> wat, std::span<float> kvec, double& ha,
+                     double& hb);
   bool step(Side& side, double sign, StreamVector feed, std::span<float> vap,
             std::span<float> liq, std::span<float> wat, std::span<float> kvec, double& ha,
             double& hb);
@@ -69,6 +77,8 @@ class FractionScan {
   bool upNext_ = true;    // the side of the level still to take
   std::int32_t flashes_ = 0;
   bool secondLiquidHolds_ = false;
+  bool probesInside_ = false;
+  bool lastOnePhase_ = false;  // the last flash of flashAt held the feed in one phase
   Side up_, down_;
 };
 

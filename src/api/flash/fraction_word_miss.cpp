@@ -6,11 +6,6 @@
 namespace api_flash {
 namespace {
 
-struct FractionWordMiss {
-  bool noted = false;
-  bool neighbours = false;
-  double below = 0.0, above = 0.0;  // vapour fractions
-};
 FractionWordMiss lastMiss;
 
 // A fraction as the line gives it: enough places to show a step of 1e-8.
@@ -21,6 +16,10 @@ std::string fractionText(double f) {
 }
 
 }  // namespace
+
+FractionWordMiss lastFractionWordMiss() { return lastMiss; }
+
+void restoreFractionWordMiss(const FractionWordMiss& miss) { lastMiss = miss; }
 
 void forgetFractionWordMiss() { lastMiss = {}; }
 

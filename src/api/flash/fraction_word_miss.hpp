@@ -7,6 +7,18 @@
 
 namespace api_flash {
 
+// A search's miss: the fractions the words gave beside VFRAC (noteFractionWordMiss).
+struct FractionWordMiss {
+  bool noted = false;
+  bool neighbours = false;
+  double below = 0.0, above = 0.0;  // vapour fractions
+};
+
+// The last search's miss, and the same put back: a refused search's line stays its own while
+// other searches run after it and find nothing.
+FractionWordMiss lastFractionWordMiss();
+void restoreFractionWordMiss(const FractionWordMiss& miss);
+
 // Forgets the last search's miss: each search (FRACFL) starts so, and so does a problem open.
 void forgetFractionWordMiss();
 

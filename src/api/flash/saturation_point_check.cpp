@@ -61,6 +61,29 @@ bool incipientTraceAtPoint(std::int32_t stream, SaturationKind kind, double t, d
   return here.count <= 1 || withinPointRule(least, kAtPoint);
 }
 
+// A dew or bubble point on the equation's own boundary whose flashes STEP either side show its
+// one phase on both sides, probed again (saturationPointConfirmed). Near a cricondenbar a
+// route's flash misses a split whose tangent-plane distance is a few 1e-8 and shows the
+// incipient phase only some 2e-3 beyond the point (the gas condensate at 15,760 kPa: one phase
+// up to 315.70 K, its dew point 315.02 K, then 3.5 % liquid): probed further, doubling the step
+// up to kWidestStep, the flashes show on which side the phase forms. A band narrower than the
+// step has the one phase on both sides of it too: the natural-gas liquid at 5223 kPa, between
+// its critical pressure and its cricondenbar, holds two phases from 393.93 to 394.13 K and a
+// liquid 0.39 K beside either end. Probed nearer, a tenth of the step at a time down to
+// kNarrowestStep, the flashes show the phase on the band's side alone; the point still stands
+// only where one side shows it and the other does not.
+bool probedBesideBand(std::int32_t stream, SaturationKind kind, bool findsT, double t, double p,
+                      std::size_t nc, std::size_t water, double step) {
+  constexpr double kFirstStep = 1e-3;
+  constexpr double kWidestStep = 1e-2;
+  constexpr double kNarrowestStep = 1e-6;
+  const auto probedAt = [&](double other) {
+    return saturationPointConfirmed(stream, kind, findsT, t, p, nc, water, true, other);
+  };
+  return (step >= kFirstStep && 2.0 * step <= kWidestStep && probedAt(2.0 * step)) ||
+         (step <= kFirstStep && 0.1 * step >= 0.5 * kNarrowestStep && probedAt(0.1 * step));
+}
+
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
@@ -149,17 +172,11 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   if (first && second) {
     return bubble->confirms(stream, t, p, water, counts, shares) || unnamedAtPoint();
   }
-  // A point on the equation's own boundary with the one phase on both sides: near a
-  // cricondenbar a route's flash misses a split whose tangent-plane distance is a few 1e-8 and
-  // shows the incipient phase only some 2e-3 beyond the point (the gas condensate at 15,760
-  // kPa: one phase up to 315.70 K, its dew point 315.02 K, then 3.5 % liquid). Probed further,
-  // doubling the step up to kWidestStep, the flashes show on which side the phase forms.
-  constexpr double kWidestStep = 1e-2;
+  // A point on the equation's own boundary with the one phase on both sides: probed further or
+  // nearer (probedBesideBand).
   if (first == second) {
-    return unnamedAtPoint() ||
-           (onEquationBoundary && !first && kind != SaturationKind::WaterDew && step >= 1e-3 &&
-            2.0 * step <= kWidestStep &&
-            saturationPointConfirmed(stream, kind, findsT, t, p, nc, water, true, 2.0 * step));
+    return unnamedAtPoint() || (onEquationBoundary && !first && kind != SaturationKind::WaterDew &&
+                                probedBesideBand(stream, kind, findsT, t, p, nc, water, step));
   }
   const std::size_t with = first ? 0 : 1, without = 1 - with;
   if (counts[with] != counts[without] + 1) return unnamedAtPoint();

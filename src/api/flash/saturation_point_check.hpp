@@ -22,7 +22,8 @@ enum class SaturationKind { Dew, Bubble, WaterDew };
 // energy is hardly below the feed's (carbon dioxide for storage at its dew point near the
 // critical point), and the rule on its own flash is not applied; where the flashes STEP beside
 // such a point show its one phase on both sides, they are made again at twice the step, up to
-// 1e-2 (a dew or bubble point). Leaves the stream flashed at the last probe.
+// 1e-2, then at a tenth of it, down to 1e-6 (a band narrower than the step; a dew or bubble
+// point). Leaves the stream flashed at the last probe.
 bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool findsT, double t,
                               double p, std::size_t nc, std::size_t water,
                               bool onEquationBoundary = false, double step = 1e-3);

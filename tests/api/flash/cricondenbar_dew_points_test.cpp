@@ -5,7 +5,9 @@
 // dioxide storage fluid at 7680-7720 kPa from 290-300 K, the liquefied petroleum gas at 4200 kPa
 // from 385 K. Between the critical pressure and the cricondenbar the bubble search stepped over
 // the band, one phase named a liquid on both sides, and was refused: the natural-gas liquid at
-// 5220 kPa from 390 and 400 K, at 5222 kPa from 380, 390 and 400 K.
+// 5220 kPa from 390 and 400 K, at 5222 kPa from 380, 390 and 400 K. At 5223 kPa its band is
+// 0.2 K wide, narrower than the flashes 0.1 % either side of a point that checked it, and every
+// start was refused, one inside the band too.
 //
 // The reference is independent of the search: the route's own fixed-state flashes, two phases
 // 1e-6 of T on the band's side of the answer and one phase 1e-6 on the other, and the tests' own
@@ -73,6 +75,7 @@ const std::vector<SaturationCase> kCases{
     {"LPG", kDewAtP, 4200.0, {380.0, 384.9976, 390.0, 392.6, 400.0}},
     {"NGL", kBubbleAtP, 5220.0, {380.0, 390.0, 394.0, 400.0}},
     {"NGL", kBubbleAtP, 5222.0, {380.0, 390.0, 400.0}},
+    {"NGL", kBubbleAtP, 5223.0, {380.0, 393.95, 394.0, 394.1, 400.0}},
 };
 
 // The stable state of F by the tests' equation at T K and P kPa: its phase shares and

@@ -8,9 +8,12 @@
 // pressure reach it; at 5,181 kPa the bubble point of the limit, refused by its own check on
 // the liquid-liquid set, ended the call (-151) with its line. Each answer is held to the
 // fraction within TOL and, at the temperature it returns, to the tests' own equation: its
-// split there has that fraction, stable and balanced; no line is printed.
+// split there has that fraction, stable and balanced; no line is printed. A lean nitrogen-rich
+// gas near its cricondenbar, whose band of two phases is named a liquid on both sides, was
+// refused where the fraction lies within a scan step of the band's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -47,6 +50,10 @@ struct Row {
   mixture_maps::MapSystem s;
   std::vector<double> z;
   double kpa, vfrac, start;  // kPa, -, K
+  // The two phases are told apart by their shares, not their compressibility factors: beside
+  // the lean nitrogen gas's cricondenbar the phase the route names the vapour, the larger share,
+  // is the denser of the two on the equation.
+  bool sharesOnly = false;
 };
 
 // Type 12 of ROW on the route R: status 0, the fraction within TOL, and the equation's split
@@ -81,7 +88,8 @@ void expectAnswered(const Row& row, const exports_test::NamedRoute& r) {
                                                            {row.z.begin(), row.z.end()});
   ASSERT_EQ(e.beta.size(), 2U) << "at " << c.tOut << " K";
   const double vapour = static_cast<double>(e.z[0] > e.z[1] ? e.beta[0] : e.beta[1]);
-  EXPECT_NEAR(vapour, row.vfrac, 1e-5) << "at " << c.tOut << " K";
+  const double larger = static_cast<double>(std::max(e.beta[0], e.beta[1]));
+  EXPECT_NEAR(row.sharesOnly ? larger : vapour, row.vfrac, 1e-5) << "at " << c.tOut << " K";
   const mixture_maps::MapState met = mixture_maps::vflashStateMet(at, c);
   const phase_judge::Verdict v =
       mixture_maps::judgeAnswer(s, {c.ierr, met, mixture_maps::answerPhases(c)});
@@ -95,6 +103,9 @@ TEST(VapourFractionRetrograde, FractionInTheBandIsAnsweredOnEveryRoute) {
   const std::vector<double> rich{0.9, 0.05, 0.03, 0.02}, heavier{0.85, 0.06, 0.05, 0.04},
       lean{0.95, 0.03, 0.01, 0.01};
   const std::vector<double> halfNitrogen{0.45, 0.03, 0.45, 0.03, 0.02, 0.01, 0.006, 0.004};
+  const mixture_maps::MapSystem leanNitrogen =
+      mixture_maps::mapSystem(outside_feeds::nitrogenLeanGasOctane());
+  const std::vector<double> leanNitrogenFeed{0.3, 0.66, 0.036, 0.004};
   // Fractions of the route's own fixed-state flash at START (K) and the pressure: each exists.
   const Row rows[] = {
       {"0.9 methane: the search closed on the jump at the lower dew point", gas, rich,
@@ -113,6 +124,24 @@ TEST(VapourFractionRetrograde, FractionInTheBandIsAnsweredOnEveryRoute) {
       {"half-nitrogen gas at 7,000 kPa", nitrogen, halfNitrogen, 6999.99995, 0.7320016623,
        170.0},
       {"half-nitrogen gas at 9,000 kPa", nitrogen, halfNitrogen, 8999.999695, 0.84645468, 190.0},
+      // The lean nitrogen-rich gas with n-octane holds two phases over 220-263 K at 18,000 kPa,
+      // the dense gas named a liquid on either side, the fraction dipping to 0.99899: the
+      // search closed on the jump from 0 to nearly 1 at the band's edge (-1020) from starts
+      // below and inside the band.
+      {"lean nitrogen gas at 18,000 kPa from below", leanNitrogen, leanNitrogenFeed, 18000.0,
+       0.9993, 200.0, true},
+      {"lean nitrogen gas at 18,000 kPa from inside", leanNitrogen, leanNitrogenFeed, 18000.0,
+       0.9993, 240.0, true},
+      {"lean nitrogen gas at 18,000 kPa from above", leanNitrogen, leanNitrogenFeed, 18000.0,
+       0.9993, 300.0, true},
+      // At 18,300 kPa the band is 230.9-254.1 K and 0.999995 is met only within 0.1 K of its
+      // edges: from below, the scan's 1 K steps passed over both edges (-1030).
+      {"lean nitrogen gas at 18,300 kPa from below", leanNitrogen, leanNitrogenFeed, 18300.0,
+       0.999995, 200.0, true},
+      {"lean nitrogen gas at 18,300 kPa from inside", leanNitrogen, leanNitrogenFeed, 18300.0,
+       0.999995, 240.0, true},
+      {"lean nitrogen gas at 18,300 kPa from above", leanNitrogen, leanNitrogenFeed, 18300.0,
+       0.999995, 300.0, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -144,6 +144,54 @@ TEST(VapourFractionWords, RefusedWhereNoTemperatureWordMeetsTolerance) {
   }
 }
 
+// Within 1 % of the LPG's critical pressure its band of two phases is under a kelvin wide and
+// the fraction 0.98 lies beside the dew point, where it steps by 1-3e-5 from one temperature
+// word to the next. A route answers where its search's state meets the fraction to TOL; it
+// refuses -1020 only where the fractions of two neighbouring words lie either side of VFRAC,
+// each further than TOL, as its line says and the route's own fixed-state flashes show. Every
+// start gives one or the other: no other refusal.
+TEST(VapourFractionWords, BesideTheCriticalPointAnsweredOrRefusedBetweenWords) {
+  testing_support::StopThrows stop;
+  const std::vector<WordGap> gaps{
+      {"LPG at 4164.7 kPa, 0.98", outside_feeds::liquefiedPetroleumGas(),
+       outside_feeds::liquefiedPetroleumGasFeed(), 4164.7, 0.98, 1e-6, 300.0, 392.5, 392.7},
+      {"LPG at 4200 kPa, 0.98", outside_feeds::liquefiedPetroleumGas(),
+       outside_feeds::liquefiedPetroleumGasFeed(), 4200.0, 0.98, 1e-6, 300.0, 392.6, 392.9},
+  };
+  for (const WordGap& g : gaps) {
+    for (const Route route : search_systems::kCheckedRoutes) {
+      testing_support::TempDir dir;
+      ASSERT_TRUE(openOnRoute(dir, g.system, g.z, route));
+      for (const double start : {g.start, 392.6, 400.0}) {
+        SCOPED_TRACE(std::string(g.what) + " on " + routeName(route) + " from " +
+                     std::to_string(start) + " K");
+        exports_test::VflashCall c;
+        c.type = 12;
+        c.t = start;
+        c.p = g.p * 1000.0;
+        c.vfrac = g.vfrac;
+        c.tol = g.tol;
+        c.z = g.z;
+        c.ncomp = static_cast<std::int32_t>(g.z.size());
+        const std::string line = printedBy(c);
+        if (c.ierr == 0) {
+          EXPECT_NEAR(c.fv, g.vfrac, g.tol);
+          continue;
+        }
+        ASSERT_EQ(c.ierr, -1020) << line;
+        double below = 0.0, above = 0.0, lo = 0.0, hi = 0.0;
+        ASSERT_TRUE(stepsPrinted(line, below, above)) << line;
+        neighbouringFractions(g, lo, hi);
+        EXPECT_LT(lo, g.vfrac - g.tol);
+        EXPECT_GT(hi, g.vfrac + g.tol);
+        EXPECT_NEAR(below, lo, 1e-8) << line;
+        EXPECT_NEAR(above, hi, 1e-8) << line;
+      }
+      PACLOS();
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Types 3 and 9 given a value made of single-precision words
 // ---------------------------------------------------------------------------------------------
