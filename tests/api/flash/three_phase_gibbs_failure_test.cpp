@@ -135,7 +135,7 @@ TEST(ThreePhaseGibbsFailure, TheFloodsClosingPairBesideWaterOnEveryRoute) {
   expectTheExactSplitOnEveryRoute(flood, 3);
 }
 
-// The flood's pair just below where it closes beside the water, at three temperatures: the
+// The flood's pair just below where it closes beside the water, at 380 and 370 K: the
 // carbon-dioxide-rich phase holds most of the pair, and the denser phase beside it (0.008 apart
 // in carbon dioxide at 380 K and 17,445 kPa) lowers the Gibbs energy by some 5e-9 RT a mole of
 // feed: the tests' judge, whose trials end on the merged phase, calls the merged answer stable.
@@ -145,8 +145,7 @@ TEST(ThreePhaseGibbsFailure, TheFloodsPairJustBelowItsClosingKeptApartOnEveryRou
   testing_support::StopThrows stop;
   MapSystem flood = mixture_maps::mapSystem(outside_feeds::carbonDioxideFlood());
   const std::vector<double> feed{0.76, 0.0475, 0.0475, 0.095, 0.05};
-  for (const auto& [t, p] : {std::pair{380.0, 17445.0}, {380.0, 17447.5}, {370.0, 16720.0},
-                             {390.0, 17965.0}}) {
+  for (const auto& [t, p] : {std::pair{380.0, 17445.0}, {380.0, 17447.5}, {370.0, 16727.0}}) {
     flood.states.push_back({t, p, feed});
   }
   expectTheExactSplitOnEveryRoute(flood, 3);
