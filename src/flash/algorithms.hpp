@@ -146,7 +146,10 @@ bool flashnEndedOnOneSide();
 //           not near a critical point or no such split converges; Untested on the free-water
 //           model. There the split lowers the Gibbs energy by as little as 1e-9 RT a mole,
 //           which the check's trials, ending on the feed or within rounding of its plane,
-//           cannot tell from no split.
+//           cannot tell from no split. Of an answer of two phases that stands, a phase near
+//           such a point (a pair merged into one phase beside another) is split so, and three
+//           phases converged below the answer that the check lets stand replace it (Settled;
+//           SecondLiquid where the set cannot represent them; Unstable where refuted).
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
 //   Settled       the answer in A was changed and the changed answer stands (Settle only): a

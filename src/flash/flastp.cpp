@@ -318,7 +318,9 @@ void settleAnswerBalance(IsothermalFlash& a, bool liquidLiquid, bool polymer) {
 // two phases, split along the feed's least curvature (SplitCheckMode::NearSplit): a split that
 // converges below the feed and that the check lets stand replaces it, whichever flash gave it
 // (their stability tests cannot see a split that lowers the Gibbs energy by 1e-9 RT a mole); a
-// split the check refutes and no settling stands refuses the answer. False where it refused.
+// split the check refutes and no settling stands refuses the answer. A phase of an answer of
+// two near such a point is split so too, three phases below the answer replacing it. False
+// where it refused.
 bool splitNearCritical(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
   const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::NearSplit);
   return takeVerdict(a, entry, liquidLiquid, v, "A PHASE IS UNSTABLE") != Taken::Refused;

@@ -440,6 +440,18 @@ ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, AnswerCandidate& out,
 
 }  // namespace
 
+ThreePhaseGibbs reportConvergedThree(const flash::IsothermalFlash& a, AnswerCandidate& out,
+                                     std::span<const double> z, const PhaseRows& x,
+                                     const std::array<double, kGibbsPhases>& beta,
+                                     const std::array<double, kGibbsPhases>& zf) {
+  out.clear();
+  if (a.NCOMP < 2 || a.NCOMP > kStabilityComponents ||
+      z.size() < static_cast<std::size_t>(a.NCOMP)) {
+    return ThreePhaseGibbs::None;
+  }
+  return reportThreePhases(a, out, z, x, beta, zf);
+}
+
 ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, AnswerCandidate& out,
                                  std::span<const double> feed, std::span<const double> x,
                                  std::span<const double> y, double frac,

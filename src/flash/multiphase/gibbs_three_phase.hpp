@@ -59,6 +59,19 @@ ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, AnswerCandidate&
                                      std::span<const double> trial = {},
                                      std::span<const double> startK = {});
 
+// Three phases X (a row each, NCOMP mole fractions; amounts BETA, compressibility factors ZF)
+// of the feed Z, converged by the caller, left in OUT's three phases as the Gibbs flash leaves
+// its own: judged by the check (refuted, solved once more by substitution with its trial in
+// place of the phase nearest it), the lightest vapour-like phase the vapour, the liquids in
+// firstLiquid's order. Reported where they stand; SecondLiquid where the set names no
+// liquid-liquid K-values; None, OUT holding nothing, where the check does not let them stand.
+// A is not changed. Allocates nothing.
+ThreePhaseGibbs reportConvergedThree(const flash::IsothermalFlash& a, AnswerCandidate& out,
+                                     std::span<const double> z,
+                                     const std::array<std::array<double, kLda>, 3>& x,
+                                     const std::array<double, 3>& beta,
+                                     const std::array<double, 3>& zf);
+
 // The phases of a three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept
 // two-liquid arrays, each of positive amount; no free water; 2 to kStabilityComponents
 // components): the feed Z and the phases X (the vapour, liquid 1, liquid 2), each normalised

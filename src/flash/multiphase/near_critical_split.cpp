@@ -21,6 +21,13 @@ namespace {
 // a mole fraction. The nearest start serves a feed inside the spinodal, the farther ones a
 // feed beside it, where the split's phases lie beyond a ridge of the Gibbs energy.
 constexpr std::array<double, 4> kStartReach{0.002, 0.01, 0.03, 0.1};
+// The starts of an incipient phase beside the rest of the feed: the largest change of a mole
+// fraction, on either side, and the phase's share. A carbon-dioxide-rich phase merged from a
+// closing pair beside water (0.1766 of it the denser phase, 0.0083 apart in carbon dioxide)
+// converged onto the feed from every start either side of it, and onto the split from a tenth
+// of it moved by 0.003 or 0.01 to the denser side.
+constexpr std::array<double, 3> kIncipientReach{0.01, 0.003, 0.03};
+constexpr double kIncipientShare = 0.1;
 // No start moves a component by more than this share of its feed fraction.
 constexpr double kMostMoved = 0.9;
 // A split's phases: each above this share of the feed, and some mole fraction of one further
@@ -205,6 +212,33 @@ double startAlong(std::size_t nn, std::span<const double> z, std::span<const dou
   return s1 / (s0 + s1);
 }
 
+// The start of an incipient phase of share SHARE moved by REACH along DIRECTION (in mole
+// numbers; REACH of either sign) from the feed, the rest of the feed beside it, put in ROWS
+// (the rest first): n_1 = SHARE (z + move), n_0 = z - n_1, no component of the incipient phase
+// moved by more than kMostMoved of its share, nor so far that the rest would lose it. Returns
+// the share of the incipient phase, sum n_1; 0 where a phase would be empty.
+double startBeside(std::size_t nn, std::span<const double> z, std::span<const double> direction,
+                   double reach, double share, SplitRows& rows) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) largest = std::max(largest, std::fabs(direction[i]));
+  const double scale = reach / largest;
+  const double room = kMostMoved * (1.0 - share) / share;
+  double s0 = 0.0, s1 = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    const double moved = std::clamp(scale * direction[i], -kMostMoved * z[i], room * z[i]);
+    rows[1][i] = share * (z[i] + moved);
+    rows[0][i] = z[i] - rows[1][i];
+    s0 += rows[0][i];
+    s1 += rows[1][i];
+  }
+  if (!(s0 > 0.0 && s1 > 0.0)) return 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    rows[0][i] /= s0;
+    rows[1][i] /= s1;
+  }
+  return s1 / (s0 + s1);
+}
+
 // The split of the feed Z with the phase W (N mole fractions) beside the rest of the feed,
 // started at each of SHARES of W in turn and converged by convergeSplit; PLANE is the feed's
 // tangent plane (ln z_i + ln phi_i). The first split taken (splitTaken) goes to ROWS and BETA.
@@ -273,56 +307,134 @@ bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z
   return splitBesidePhase(n, t, p, z, w, kTwinShares, plane, lnphi, rows, beta);
 }
 
-}  // namespace
+// How the feed's curvature stands against kNearCritical.
+enum class Curvature {
+  Failed,    // an evaluation failed, or the sizes do not fit
+  Definite,  // B - kNearCritical I is positive definite: no critical point near
+  Near,      // the least eigenvalue of B lies below kNearCritical
+};
 
-bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const double> z,
-                       std::span<double> x, std::span<double> y, double& frac) {
-  if (n < 2 || n > kStabilityComponents) return false;
+// The feed Z's stability matrix against kNearCritical: PLANE (out) ln phi of the feed on its
+// root of lower Gibbs energy (of Z ZF, out); where Near, DIRECTION (out) the least eigenvector
+// of B as a move in mole numbers, dn_i = sqrt(z_i) u_i.
+Curvature feedCurvature(std::int32_t n, double t, double p, std::span<const double> z,
+                        double& zf, std::span<double> plane, std::span<double> direction) {
   const std::size_t nn = stabilityCount(n);
-  if (z.size() < nn || x.size() < nn || y.size() < nn) return false;
-  const services::WorkFrame<NearSplitWork> work;
-  std::span<double> plane(work->plane.data(), nn), direction(work->direction.data(), nn);
-  const std::span<double> phaseLnphi(work->lnphi.data(), nn);
   // The feed's derivatives and its stability matrix; near a critical point only where
   // B - kNearCritical I is not positive definite.
   std::int32_t ist = 0;
-  double zf = 0.0;
   STPHSG(n, kWithDerivatives, kLowerGibbs, ist, t, p, zf, z.first(nn), plane, &STBPHS.liquid.m);
-  if (ist != 0) return false;
+  if (ist != 0) return Curvature::Failed;
   ComponentMatrix &b = STBPHS.hessian, &scratch = STBPHS.shifted;
   stabilityMatrix(nn, z, STBPHS.liquid.m, b);
-  if (positiveDefinite(nn, b, kNearCritical, scratch)) {
-    std::array<double, kSplitPhases> beta{};
-    SplitRows& rows = splitRows();
-    if (!twinRootSplit(n, t, p, z, zf, plane, std::span<double>(work->other.data(), nn), direction,
-                       phaseLnphi, rows, beta)) {
-      return false;
-    }
-    std::copy_n(rows[0].begin(), nn, x.begin());
-    std::copy_n(rows[1].begin(), nn, y.begin());
-    frac = beta[1];
-    return true;
-  }
-  if (!(leastEigenvector(nn, b, scratch, direction) < kNearCritical)) return false;
-  // The move in mole numbers: dn_i = sqrt(z_i) u_i.
+  if (positiveDefinite(nn, b, kNearCritical, scratch)) return Curvature::Definite;
+  if (!(leastEigenvector(nn, b, scratch, direction) < kNearCritical)) return Curvature::Failed;
   for (std::size_t i = 0; i < nn; ++i) direction[i] *= std::sqrt(std::max(z[i], 0.0));
+  return Curvature::Near;
+}
+
+// Whether a split of the feed Z starts either side of it (a single phase near its critical
+// point, inside or beside the spinodal) or as an incipient phase beside it (one phase of an
+// answer of several: a near-critical pair merged into one phase lies near one end of its tie
+// line, just outside the spinodal, where the starts either side collapse onto the feed).
+enum class AlongStarts { Centred, Incipient };
+
+// The split of the feed Z along DIRECTION (feedCurvature's), converged by convergeSplit from
+// each start of HOW in turn: Centred, the phases either side of the feed at each reach of
+// kStartReach; Incipient, a phase of share kIncipientShare at each reach of kIncipientReach on
+// either side of the feed beside the rest. PLANE holds ln phi of the feed on entry. The first
+// split taken (splitTaken) goes to X, Y and FRAC.
+bool splitAlong(std::int32_t n, double t, double p, std::span<const double> z,
+                std::span<double> plane, std::span<const double> direction,
+                std::span<double> lnphi, AlongStarts how, std::span<double> x,
+                std::span<double> y, double& frac) {
+  const std::size_t nn = stabilityCount(n);
   // The feed's tangent plane, ln x_i + ln phi_i (absent components never enter it).
   for (std::size_t i = 0; i < nn; ++i) plane[i] = z[i] > 0.0 ? std::log(z[i]) + plane[i] : 0.0;
   double largest = 0.0;
   for (std::size_t i = 0; i < nn; ++i) largest = std::max(largest, std::fabs(direction[i]));
   if (!(largest > 0.0)) return false;
   SplitRows& rows = splitRows();
-  for (const double reach : kStartReach) {
-    const double share = startAlong(nn, z, direction, reach, rows);
+  const auto taken = [&](double share) {
     std::array<double, kSplitPhases> beta{1.0 - share, share, 0.0};
-    if (!convergeSplit(n, t, p, z.first(nn), 2, rows, beta)) continue;
-    if (!splitTaken(n, t, p, rows, beta, plane, phaseLnphi)) continue;
+    if (!(share > 0.0 && share < 1.0) || !convergeSplit(n, t, p, z.first(nn), 2, rows, beta) ||
+        !splitTaken(n, t, p, rows, beta, plane, lnphi)) {
+      return false;
+    }
     std::copy_n(rows[0].begin(), nn, x.begin());
     std::copy_n(rows[1].begin(), nn, y.begin());
     frac = beta[1];
     return true;
+  };
+  if (how == AlongStarts::Centred) {
+    return std::any_of(kStartReach.begin(), kStartReach.end(), [&](double reach) {
+      return taken(startAlong(nn, z, direction, reach, rows));
+    });
   }
-  return false;
+  return std::any_of(kIncipientReach.begin(), kIncipientReach.end(), [&](double reach) {
+    return taken(startBeside(nn, z, direction, reach, kIncipientShare, rows)) ||
+           taken(startBeside(nn, z, direction, -reach, kIncipientShare, rows));
+  });
+}
+
+// Whether nearCriticalSplit and its kin may take N components and spans of these sizes.
+bool splitFits(std::int32_t n, std::span<const double> z, std::span<double> x,
+               std::span<double> y) {
+  if (n < 2 || n > kStabilityComponents) return false;
+  const std::size_t nn = stabilityCount(n);
+  return z.size() >= nn && x.size() >= nn && y.size() >= nn;
+}
+
+}  // namespace
+
+bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                       std::span<double> x, std::span<double> y, double& frac) {
+  if (!splitFits(n, z, x, y)) return false;
+  const std::size_t nn = stabilityCount(n);
+  const services::WorkFrame<NearSplitWork> work;
+  const std::span<double> plane(work->plane.data(), nn), direction(work->direction.data(), nn);
+  const std::span<double> phaseLnphi(work->lnphi.data(), nn);
+  double zf = 0.0;
+  switch (feedCurvature(n, t, p, z, zf, plane, direction)) {
+    case Curvature::Failed:
+      return false;
+    case Curvature::Near:
+      return splitAlong(n, t, p, z, plane, direction, phaseLnphi, AlongStarts::Centred, x, y,
+                        frac);
+    case Curvature::Definite:
+      break;
+  }
+  std::array<double, kSplitPhases> beta{};
+  SplitRows& rows = splitRows();
+  if (!twinRootSplit(n, t, p, z, zf, plane, std::span<double>(work->other.data(), nn), direction,
+                     phaseLnphi, rows, beta)) {
+    return false;
+  }
+  std::copy_n(rows[0].begin(), nn, x.begin());
+  std::copy_n(rows[1].begin(), nn, y.begin());
+  frac = beta[1];
+  return true;
+}
+
+bool nearCriticalPhase(std::int32_t n, double t, double p, std::span<const double> z) {
+  if (n < 2 || n > kStabilityComponents || z.size() < stabilityCount(n)) return false;
+  const std::size_t nn = stabilityCount(n);
+  const services::WorkFrame<NearSplitWork> work;
+  double zf = 0.0;
+  return feedCurvature(n, t, p, z, zf, std::span<double>(work->plane.data(), nn),
+                       std::span<double>(work->direction.data(), nn)) == Curvature::Near;
+}
+
+bool nearCriticalPhaseSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                            std::span<double> x, std::span<double> y, double& frac) {
+  if (!splitFits(n, z, x, y)) return false;
+  const std::size_t nn = stabilityCount(n);
+  const services::WorkFrame<NearSplitWork> work;
+  const std::span<double> plane(work->plane.data(), nn), direction(work->direction.data(), nn);
+  double zf = 0.0;
+  return feedCurvature(n, t, p, z, zf, plane, direction) == Curvature::Near &&
+         splitAlong(n, t, p, z, plane, direction, std::span<double>(work->lnphi.data(), nn),
+                    AlongStarts::Incipient, x, y, frac);
 }
 
 bool trialSplit(std::int32_t n, double t, double p, std::span<const double> z,

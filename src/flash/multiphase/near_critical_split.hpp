@@ -47,6 +47,20 @@ inline constexpr double kNearCritical = 0.1;
 bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const double> z,
                        std::span<double> x, std::span<double> y, double& frac);
 
+// nearCriticalPhase: whether Z (N mole fractions summing to 1) at T and P has an eigenvalue of
+// B below kNearCritical: one evaluation with derivatives and one Cholesky factorisation (the
+// eigenvector too where it does). Allocates nothing.
+bool nearCriticalPhase(std::int32_t n, double t, double p, std::span<const double> z);
+
+// nearCriticalPhaseSplit: nearCriticalSplit of Z (here one phase of an answer of several, N
+// mole fractions summing to 1) along its least curvature only: false, at the cost of one
+// evaluation with derivatives and one Cholesky factorisation, where B - kNearCritical I is
+// positive definite (no twin root is tried: beside another phase a nearly pure phase at its
+// saturation is that phase's neighbour, not a split of its own). X, Y and FRAC (out) as
+// nearCriticalSplit gives them. Allocates nothing.
+bool nearCriticalPhaseSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                            std::span<double> x, std::span<double> y, double& frac);
+
 // trialSplit: the split of the feed Z (N mole fractions summing to 1) at T and P with the
 // phase TRIAL (N mole fractions; a stability trial's end that lies a little below the feed's
 // tangent plane, above the check's proof of instability) beside the rest of the feed, the

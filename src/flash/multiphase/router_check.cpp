@@ -22,6 +22,7 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
+#include "flash/multiphase/near_critical_pair.hpp"
 #include "flash/multiphase/near_critical_split.hpp"
 #include "flash/multiphase/split_above_feed.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -519,10 +520,37 @@ bool shallowTrialSplit(const flash::IsothermalFlash& a, std::span<const double> 
                     std::span<const double>(check->trial.data(), feed.size()), x, y, frac);
 }
 
+// An answer of A of two phases PHASES (of the feed FEED) that stands, one of them a pair merged
+// into one phase near its critical point (splitNearCriticalPhase): three phases below it that
+// the check lets stand are put in A from the candidate OUT as a settled answer is (Settled);
+// two liquids among them that the set cannot represent, SecondLiquid; three converged phases
+// below the answer that the check refutes leave no answer (Unstable). Stable, A unchanged,
+// where no phase is near a critical point or no split of one lies below the answer. Carbon
+// dioxide / methane / n-butane / n-decane with 5 % water at 380 K, 17,443-17,447 kPa came as
+// one carbon-dioxide-rich phase beside the water, where the equation holds a vapour and a
+// liquid (carbon dioxide 0.787 and 0.779 at 17,445 kPa) beside it, on every checked route.
+flash::SplitVerdict nearCriticalPhaseVerdict(flash::IsothermalFlash& a,
+                                             std::span<const double> feed,
+                                             std::span<const AnswerPhase> phases,
+                                             AnswerCandidate& out) {
+  switch (splitNearCriticalPhase(a, feed, phases, out)) {
+    case NearPhaseSplit::Reported:
+      return adoptSettled(a, out, flash::SplitVerdict::Settled);
+    case NearPhaseSplit::SecondLiquid:
+      return flash::SplitVerdict::SecondLiquid;
+    case NearPhaseSplit::Refuted:
+      return flash::SplitVerdict::Unstable;
+    case NearPhaseSplit::None:
+      break;
+  }
+  return flash::SplitVerdict::Stable;
+}
+
 // A single phase of A's answer that stands, split where its feed lies near a critical point
 // of two phases (nearCriticalSplit): the split judged by the check and, standing, put in A as
-// a settled split is; refuted, settled from the check's trial. Stable where the answer is no
-// single phase or no such split converges. A feed the eigenvector cannot split is split from
+// a settled split is; refuted, settled from the check's trial. An answer of two phases goes to
+// nearCriticalPhaseVerdict. Stable where the answer holds three phases or none, or no such
+// split converges. A feed the eigenvector cannot split is split from
 // its check's least trial where that lies a little below its plane (shallowTrialSplit). At
 // 0.05 % below the critical pressure of methane / n-butane at 310 K (a tie line's midpoint)
 // the split lowers the Gibbs energy by some 1e-9 RT a mole, and every checked route but the
@@ -535,9 +563,19 @@ flash::SplitVerdict nearCriticalVerdict(flash::IsothermalFlash& a) {
     AnswerCandidate split;
   };
   const services::WorkFrame<Work> work;
+  std::array<AnswerPhase, 2> pair{};
   std::size_t present = 0;
-  for (const AnswerPhase& ph : threePhaseAnswer(a, work->held)) present += ph.amount > 0.0 ? 1 : 0;
-  if (present != 1 || !routerFeed(a, nn, work->feed)) return flash::SplitVerdict::Stable;
+  for (const AnswerPhase& ph : threePhaseAnswer(a, work->held)) {
+    if (ph.amount > 0.0 && present < pair.size()) pair[present] = ph;
+    present += ph.amount > 0.0 ? 1 : 0;
+  }
+  if (present == 0 || present > 2 || !routerFeed(a, nn, work->feed)) {
+    return flash::SplitVerdict::Stable;
+  }
+  if (present == 2) {
+    return nearCriticalPhaseVerdict(a, std::span<const double>(work->feed.data(), nn), pair,
+                                    work->split);
+  }
   double frac = 0.0;
   const std::span<const double> feed(work->feed.data(), nn);
   if (!nearCriticalSplit(a.NCOMP, a.state->T, a.state->P, feed, work->x, work->y, frac) &&

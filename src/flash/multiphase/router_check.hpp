@@ -28,7 +28,8 @@ namespace multiphase {
 // once where the verdict is Settled (putCandidate: two liquids in the kept liquid-liquid arrays
 // by keepTwoLiquids where the set names liquid-liquid K-values), and is refused (SecondLiquid,
 // nothing written) where it does not. A single phase near a critical point (NearSplit) is split
-// and settled the same way. A free-water answer is not split
+// and settled the same way; a phase of two near one is split and its three phases judged
+// (splitNearCriticalPhase), refused where refuted. A free-water answer is not split
 // again from a trial; settling, two hydrocarbon liquids of it are first put in the model's
 // words, a vapour and a liquid (liquidPairAsVapourAndLiquid), its vapour and liquid converged
 // on the free-water basis (convergeFreeWaterPhases), and a phase of it the check judged absent

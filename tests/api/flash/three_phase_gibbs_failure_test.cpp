@@ -1,7 +1,7 @@
 // States of three phases where the Gibbs flash fails to converge and the flash must still find
 // the stable split: a nitrogen-rich lean gas with a little n-octane that holds a vapour and two
 // liquids at 180 K, and a carbon-dioxide flood's fluid at 380 K whose hydrocarbon pair closes
-// near 17,440 kPa beside its water. Through VFLASH on every checked route, each answer is held
+// near 17,448 kPa beside its water. Through VFLASH on every checked route, each answer is held
 // to the exact split of the tests' own long-double equation (exact_split.hpp): status 0 with
 // every phase amount within 1e-6 and each phase returned once, the same phase under the same
 // words on every route; a set without liquid-liquid K-values may refuse a second liquid (-110)
@@ -124,7 +124,7 @@ TEST(ThreePhaseGibbsFailure, TheLeanGasVapourAndTwoLiquidsOnEveryRoute) {
   expectTheExactSplitOnEveryRoute(gas, 3);
 }
 
-// The flood's fluid at 380 K: below some 17,440 kPa a carbon-dioxide-rich vapour and a liquid
+// The flood's fluid at 380 K: below some 17,448 kPa a carbon-dioxide-rich vapour and a liquid
 // a little denser (both of Z near 0.56) beside the water; above it the pair is one phase. The
 // Gibbs flash fails where the pair is about to close, and the routes refused (-101).
 TEST(ThreePhaseGibbsFailure, TheFloodsClosingPairBesideWaterOnEveryRoute) {
@@ -132,6 +132,22 @@ TEST(ThreePhaseGibbsFailure, TheFloodsClosingPairBesideWaterOnEveryRoute) {
   MapSystem flood = mixture_maps::mapSystem(outside_feeds::carbonDioxideFlood());
   const std::vector<double> feed{0.76, 0.0475, 0.0475, 0.095, 0.05};
   for (const double p : {17410.0, 17425.0, 17438.72979}) flood.states.push_back({380.0, p, feed});
+  expectTheExactSplitOnEveryRoute(flood, 3);
+}
+
+// The flood's pair just below where it closes beside the water, at 380 and 370 K: the
+// carbon-dioxide-rich phase holds most of the pair, and the denser phase beside it (0.008 apart
+// in carbon dioxide at 380 K and 17,445 kPa) lowers the Gibbs energy by some 5e-9 RT a mole of
+// feed: the tests' judge, whose trials end on the merged phase, calls the merged answer stable.
+// Every route answered the pair as one phase beside the water (V 0.96735 + water 0.03265 at
+// 380 K and 17,445 kPa, where the pair is 0.79647 and 0.17089), which the check let stand.
+TEST(ThreePhaseGibbsFailure, TheFloodsPairJustBelowItsClosingKeptApartOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem flood = mixture_maps::mapSystem(outside_feeds::carbonDioxideFlood());
+  const std::vector<double> feed{0.76, 0.0475, 0.0475, 0.095, 0.05};
+  for (const auto& [t, p] : {std::pair{380.0, 17445.0}, {380.0, 17447.5}, {370.0, 16727.0}}) {
+    flood.states.push_back({t, p, feed});
+  }
   expectTheExactSplitOnEveryRoute(flood, 3);
 }
 
