@@ -19,14 +19,41 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
                                   onEquationBoundary);
 }
 
+namespace {
+
+// Whether the fixed-state flashes of stream N STEP (relative) to either side of the point of
+// TYPE at T, P hold no free water: the hydrocarbons hold all of it there.
+bool noFreeWaterBeside(std::int32_t stream, FlashType type, double t, double p, std::size_t water,
+                       double step) {
+  constexpr double kPresent = 1e-9;  // a phase fraction above this is a phase
+  const bool findsT = type.itpfix == kPressureGiven;
+  for (const double sign : {-1.0, 1.0}) {
+    SidePhases side;
+    if (!fixedStatePhases(stream, findsT ? t * (1.0 + sign * step) : t,
+                          findsT ? p : p * (1.0 + sign * step), water, side, dewProbes(type)) ||
+        side.water > kPresent) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 // A search's own dew or bubble point on a checked route, confirmed by the flashes 1e-3 to
 // either side, is also confirmed kBesideBoundary to either side, where the flash on its
-// two-phase side already holds the incipient phase.
+// two-phase side already holds the incipient phase. In a set that decants free water from the
+// feed, asked only where the flashes 1e-3 beside the point hold no free water: the boundary of
+// the hydrocarbons holding all the water, which the scan of the route's own flashes finds.
 bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, double p,
                                 std::size_t nc, std::size_t water) {
   constexpr double kBesideBoundary = 5e-7;
+  constexpr double kBesidePoint = 1e-3;
   const bool dewOrBubble = type.kind == kDewKind || type.kind == kBubbleKind;
-  if (!dewOrBubble || !flash::routerChecksAnswers() || freeWaterInFeed()) return false;
+  if (!dewOrBubble || !flash::routerChecksAnswers()) return false;
+  if (freeWaterInFeed() && !noFreeWaterBeside(stream, type, t, p, water, kBesidePoint)) {
+    return false;
+  }
   const SaturationKind kind =
       type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
   return !saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,

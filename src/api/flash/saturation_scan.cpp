@@ -43,15 +43,18 @@ struct ScanBracket {
 
 class SaturationScan {
  public:
-  SaturationScan(std::int32_t stream, bool dew, bool findsP, std::size_t water, double t, double p)
-      : stream_(stream), dew_(dew), findsP_(findsP), water_(water), t_(t), p_(p) {}
+  SaturationScan(std::int32_t stream, bool dew, bool findsP, std::size_t water, double t, double p,
+                 bool dryOnly)
+      : stream_(stream), dew_(dew), findsP_(findsP), water_(water), t_(t), p_(p), dryOnly_(dryOnly) {}
 
-  // What the fixed-state flash at ln X = U shows.
+  // What the fixed-state flash at ln X = U shows. With DRYONLY a flash that holds free water
+  // shows no boundary of the hydrocarbons alone (Failed).
   Shown at(double u) {
     SidePhases s;
     const double x = std::exp(u);
     if (!fixedStatePhases(stream_, findsP_ ? t_ : x, findsP_ ? x : p_, water_, s,
-                          dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled)) {
+                          dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled) ||
+        (dryOnly_ && s.water > kScanPresent)) {
       return Shown::Failed;
     }
     const bool vapour = s.vapour > kScanPresent, liquid = s.liquid > kScanPresent;
@@ -147,6 +150,7 @@ class SaturationScan {
   bool dew_, findsP_;
   std::size_t water_;
   double t_, p_;
+  bool dryOnly_;
   double incipient_ = 0.0;  // the incipient phase's share at the last probe
   bool probesInside_ = false;
 };
@@ -191,12 +195,11 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
 }  // namespace
 
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
-                              double& t, double& p) {
-  if (freeWaterInFeed()) return false;
+                              double& t, double& p, WaterDewPoint* ends) {
   const double x0 = findsP ? p : t;
   if (!(x0 > 0.0)) return false;
   const double u0 = std::log(x0);
-  SaturationScan scan(stream, dew, findsP, water, t, p);
+  SaturationScan scan(stream, dew, findsP, water, t, p, freeWaterInFeed());
   const Shown s0 = scan.at(u0);
   if (s0 == Shown::Failed) return false;
   ScanBracket found;
@@ -209,6 +212,7 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
   }
   if (!any) return false;
   (findsP ? p : t) = std::exp(found.two);
+  if (ends != nullptr) *ends = {std::exp(found.one), std::exp(found.two)};
   return true;
 }
 

@@ -359,15 +359,6 @@ SearchedTemperature searchedTemperatureOf(FlashType type, std::int32_t kind, boo
   return findsT ? searchedTemperature(type.kind == kIsentropicKind, target) : SearchedTemperature{};
 }
 
-// Whether the point at T, P that the search of stream N for TYPE (run as KIND) returned lies
-// short of the boundary (saturation_check.hpp); not asked of a vapour-fraction search's limits,
-// which keep the search's own point.
-bool searchShortOfBoundary(std::int32_t n, FlashType type, std::int32_t kind, double t, double p,
-                           std::size_t nc) {
-  return kind == type.kind && !bubbleSearchPointFirst() &&
-         searchPointShortOfBoundary(n, type, t, p, nc, waterIndex(nc));
-}
-
 // Below: the boundary nearest T0, P0 by the route's own fixed-state flashes.
 VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<float> vapWords,
                                          std::span<float> liqWords, std::span<float> watWords,
@@ -451,9 +442,11 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                           point);
   }
   if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
-    // A search's own point short of the boundary: the boundary beside it, found by the route's
-    // own fixed-state flashes.
-    if (searchShortOfBoundary(n, type, kind, t, p, nc)) {
+    // A search's own point short of the boundary (saturation_check.hpp): the boundary beside it,
+    // found by the route's own fixed-state flashes; not asked of a vapour-fraction search's
+    // limits, which keep the search's own point.
+    if (kind == type.kind && !bubbleSearchPointFirst() &&
+        searchPointShortOfBoundary(n, type, t, p, nc, waterIndex(nc))) {
       return scannedSaturationPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t,
                                     p);
     }
@@ -601,7 +594,9 @@ VectorFlashStatus dewOnSubstitutionTrials(const StreamVector feed, std::span<flo
 // A dew or bubble point (types 4-7) no search gave, or whose search stopped short of the
 // boundary, on a checked route: the boundary of the route's own fixed-state flashes nearest T0,
 // P0, the feed's state or the search's point (saturation_scan.hpp), carried onto the set's
-// equation and confirmed as a search's point is; where none stands, the refusal as it was.
+// equation and confirmed as a search's point is; where none stands, the refusal as it was. A
+// set that decants free water has no such equation: the bracket, narrowed to 1e-7, answers
+// with the flashes at its ends (boundaryAnswer), the free-water model's own boundary.
 VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<float> vapWords,
                                          std::span<float> liqWords, std::span<float> watWords,
                                          std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -613,10 +608,13 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
   const bool offBoundaryBefore = pointOffTheBoundaryShare() > 0.0;
   double t = t0, p = p0;  // the scan's two-phase end
   const BubbleBoundaryFrame b;
-  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t, p) &&
-      (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, t, p, *b) &&
-      bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t,
-                            p))
+  WaterDewPoint edge;  // the bracket's one-phase (dry) and two-phase (incipient) ends
+  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t, p, &edge) &&
+      (freeWaterInFeed() ? boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type,
+                                          rate, t, p, edge) == VectorFlashStatus::Ok
+                         : (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, t, p, *b) &&
+                               bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec,
+                                                     nc, n, type, rate, t, p)))
     return VectorFlashStatus::Ok;
   flash::clearRouterRefusal();
   if (!offBoundaryBefore) clearPointsOffTheBoundary();
