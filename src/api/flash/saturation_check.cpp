@@ -1,6 +1,7 @@
 // A saturation point of a stream-vector flash type checked by fixed-state flashes beside it.
 #include "api/flash/saturation_check.hpp"
 
+#include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/saturation_point_check.hpp"
 #include "api/flash/water_dew_boundary.hpp"
 #include "flash/algorithms.hpp"
@@ -45,12 +46,15 @@ bool noFreeWaterBeside(std::int32_t stream, FlashType type, double t, double p, 
 // two-phase side already holds the incipient phase. In a set that decants free water from the
 // feed, asked only where the flashes 1e-3 beside the point hold no free water: the boundary of
 // the hydrocarbons holding all the water, which the scan of the route's own flashes finds.
-bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, double p,
-                                std::size_t nc, std::size_t water) {
+bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, std::int32_t searchKind,
+                                double t, double p, std::size_t nc, std::size_t water) {
   constexpr double kBesideBoundary = 5e-7;
   constexpr double kBesidePoint = 1e-3;
   const bool dewOrBubble = type.kind == kDewKind || type.kind == kBubbleKind;
-  if (!dewOrBubble || !flash::routerChecksAnswers()) return false;
+  if (!dewOrBubble || searchKind != type.kind || bubbleSearchPointFirst() ||
+      !flash::routerChecksAnswers()) {
+    return false;
+  }
   if (freeWaterInFeed() && !noFreeWaterBeside(stream, type, t, p, water, kBesidePoint)) {
     return false;
   }

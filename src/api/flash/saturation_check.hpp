@@ -40,16 +40,18 @@ inline FeedFluid dewProbes(FlashType type) {
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
                               std::size_t nc, std::size_t water, bool onEquationBoundary);
 
-// Whether the dew or bubble point of TYPE at T, P that the search of stream N returned, and
-// that the flashes 1e-3 beside it confirm, lies further from the boundary than the answer's
-// tolerance, on a route that checks its answers (in a set that decants free water from the
-// feed, a point whose flashes 1e-3 beside it hold no free water): the fixed-state flashes 5e-7
-// (relative) to either side of it do not confirm it. The
-// searches stop where their incipient phase's sum is within tolerance of 1, and near a mixture's
-// critical point that sum flattens out short of the boundary: the plant's dry gas at
-// 9111 kPa, searched from 250 K, stopped at 235.052 K, 0.13 K below its bubble point, where the
-// flash 1e-3 above already holds vapour. Leaves the stream flashed at the last probe.
-bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, double p,
-                                std::size_t nc, std::size_t water);
+// Whether the dew or bubble point of TYPE at T, P that the search of stream N (run as
+// SEARCHKIND; a vapour-fraction search's limits, run as another kind or asking for the search's
+// own point first, keep their point and are not asked) returned, and that the flashes 1e-3
+// beside it confirm, lies further from the boundary than the answer's tolerance, on a route
+// that checks its answers (in a set that decants free water from the feed, a point whose
+// flashes 1e-3 beside it hold no free water): the fixed-state flashes 5e-7 (relative) to
+// either side of it do not confirm it. The searches stop where their incipient phase's sum is
+// within tolerance of 1, and near a mixture's critical point that sum flattens out short of the
+// boundary: the plant's dry gas at 9111 kPa, searched from 250 K, stopped at 235.052 K, 0.13 K
+// below its bubble point, where the flash 1e-3 above already holds vapour. Leaves the stream
+// flashed at the last probe.
+bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, std::int32_t searchKind,
+                                double t, double p, std::size_t nc, std::size_t water);
 
 }  // namespace api_flash

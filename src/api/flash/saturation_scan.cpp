@@ -45,7 +45,13 @@ class SaturationScan {
  public:
   SaturationScan(std::int32_t stream, bool dew, bool findsP, std::size_t water, double t, double p,
                  bool dryOnly)
-      : stream_(stream), dew_(dew), findsP_(findsP), water_(water), t_(t), p_(p), dryOnly_(dryOnly) {}
+      : stream_(stream),
+        dew_(dew),
+        findsP_(findsP),
+        water_(water),
+        t_(t),
+        p_(p),
+        dryOnly_(dryOnly) {}
 
   // What the fixed-state flash at ln X = U shows. With DRYONLY a flash that holds free water
   // shows no boundary of the hydrocarbons alone (Failed).

@@ -445,8 +445,7 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     // A search's own point short of the boundary (saturation_check.hpp): the boundary beside it,
     // found by the route's own fixed-state flashes; not asked of a vapour-fraction search's
     // limits, which keep the search's own point.
-    if (kind == type.kind && !bubbleSearchPointFirst() &&
-        searchPointShortOfBoundary(n, type, t, p, nc, waterIndex(nc))) {
+    if (searchPointShortOfBoundary(n, type, kind, t, p, nc, waterIndex(nc))) {
       return scannedSaturationPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t,
                                     p);
     }

@@ -111,12 +111,13 @@ TEST(FreeWaterCriticalBand, SearchesReturnTheFixedStateOnEveryRoute) {
     ASSERT_TRUE(route.opened()) << r.name;
     for (const double p : pressures) {
       for (const double t : temperatures) {
-        SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K, " +
-                     std::to_string(p) + " kPa");
+        SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K, " + std::to_string(p) +
+                     " kPa");
         const exports_test::VflashCall base = exports_test::vflash(kFixedState, t, p, feed());
         ASSERT_EQ(base.ierr, 0);
         const exports_test::VflashCall up = exports_test::vflash(kFixedState, t + 0.01, p, feed());
-        const exports_test::VflashCall down = exports_test::vflash(kFixedState, t - 0.01, p, feed());
+        const exports_test::VflashCall down =
+            exports_test::vflash(kFixedState, t - 0.01, p, feed());
         for (const std::int32_t type : {kEnthalpyAtP, kEntropyAtP}) {
           const bool entropy = type == kEntropyAtP;
           const double slope =
@@ -151,8 +152,8 @@ TEST(FreeWaterCriticalBand, EnthalpyAndEntropyRiseWithTemperature) {
     for (const double p : pressures) {
       double h = -HUGE_VAL, s = -HUGE_VAL;
       for (const double t : temperatures) {
-        SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K, " +
-                     std::to_string(p) + " kPa");
+        SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K, " + std::to_string(p) +
+                     " kPa");
         const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, feed());
         ASSERT_EQ(c.ierr, 0);
         EXPECT_GT(c.enthalpy(), h) << words(c);
