@@ -25,6 +25,10 @@ constexpr double kPressureReach = 2.995732273553991;      // ln 20
 constexpr double kScanWidth = 1e-7;                       // of ln T or ln P: the narrowed bracket
 constexpr int kMostScanBisections = 60;
 constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside a boundary
+// The most incipient phase at the narrowed bracket's two-phase end where that end answers (a
+// free-water set's scan): a point's own flash on the boundary holds no more
+// (saturation_point_check.cpp).
+constexpr double kIncipientAnswered = 1e-4;
 constexpr int kMostFailedProbes = 3;          // failed flashes in a row that close a side
 // Of ln T or ln P: the widest gap between the probes inside a step whose ends both show the phase
 // the point starts from, once a scan without them has found nothing.
@@ -138,7 +142,10 @@ class SaturationScan {
   }
 
   // The bracket narrowed to kScanWidth; false on a failed flash, and where the two-phase end
-  // holds the incipient phase as the larger share: the band's other boundary. A dew point's
+  // holds the incipient phase as the larger share: the band's other boundary. In a free-water
+  // set, whose answer is that end itself, false where it holds more than kIncipientAnswered: a
+  // jump of the route's flashes, no boundary (carbon dioxide for storage with 300 ppm water at
+  // 7500 kPa: one phase above 301.2955 K, a third of the feed liquid below it). A dew point's
   // probes read a one-phase liquid as the gas, and from 290 K the carbon-dioxide-rich fluid at
   // 7652 kPa narrowed onto its bubble point, 300.92 K, 1.1 K below its dew point.
   bool narrow(ScanBracket& b) {
@@ -148,7 +155,8 @@ class SaturationScan {
       if (sm == Shown::Failed) return false;
       (sm == Shown::Two ? b.two : b.one) = mid;
     }
-    return at(b.two) == Shown::Two && incipient_ <= kIncipientAtBoundary;
+    return at(b.two) == Shown::Two &&
+           incipient_ <= (dryOnly_ ? kIncipientAnswered : kIncipientAtBoundary);
   }
 
  private:

@@ -236,42 +236,54 @@ TEST(FreeWaterCriticalBand, TheLoneLiquidIsTheModelsAnswer) {
 // dew searches stopped where the flash held 1e-3 of the feed in the liquid and were refused
 // (-101) from every start, and the bubble temperature spread over 2.3e-3 K by start and route;
 // the vapour fractions of 0.1, 0.5 and 0.9 (type 12), whose limits are those points, were
-// refused (-251).
+// refused (-251). At 7500 kPa the route's flashes jump from a third of the feed liquid to none
+// near 301.3 K: a dew point answered there holds the liquid as a trace, never the third of the
+// feed on the jump's two-phase side.
 TEST(FreeWaterCriticalBand, SaturationPointsLieOnTheSetsOwnBoundary) {
   testing_support::StopThrows stop;
-  constexpr double kP = 7300.0;
+  constexpr double kP = 7300.0, kJumpP = 7500.0;
   constexpr std::int32_t kDewTemperature = 5, kBubbleTemperature = 7, kFraction = 12;
   for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
     for (const std::int32_t type : {kDewTemperature, kBubbleTemperature}) {
-      const bool dew = type == kDewTemperature;
-      double first = 0.0;
-      for (const double start : {290.0, 299.0, 306.0}) {
-        SCOPED_TRACE(std::string(r.name) + ": type " + std::to_string(type) + " from " +
-                     std::to_string(start) + " K");
-        exports_test::VflashCall c;
-        c.type = type;
-        c.t = start;
-        c.p = kP * 1000.0;
-        c.z = feed();
-        c.ncomp = static_cast<std::int32_t>(c.z.size());
-        c.run();
-        ASSERT_EQ(c.ierr, 0);
-        // The one phase lies above a dew point and below a bubble point.
-        const double out = dew ? 1.0 : -1.0;
-        const exports_test::VflashCall beyond =
-            exports_test::vflash(kFixedState, c.tOut * (1.0 + out * 1e-7), kP, feed());
-        const exports_test::VflashCall inside =
-            exports_test::vflash(kFixedState, c.tOut * (1.0 - out * 1e-6), kP, feed());
-        const auto incipient = [dew](const exports_test::VflashCall& f) {
-          return dew ? f.fl : f.fv;
-        };
-        EXPECT_EQ(incipient(beyond), 0.0) << words(beyond);
-        EXPECT_GT(incipient(inside), 0.0) << words(inside);
-        EXPECT_LT(incipient(inside), 1e-3) << words(inside);
-        if (first == 0.0) first = c.tOut;
-        EXPECT_NEAR(c.tOut, first, 2e-7 * first);
+      for (const double p : {kP, kJumpP}) {
+        const bool dew = type == kDewTemperature;
+        double first = 0.0;
+        for (const double start : {290.0, 299.0, 306.0}) {
+          SCOPED_TRACE(std::string(r.name) + ": type " + std::to_string(type) + " at " +
+                       std::to_string(p) + " kPa from " + std::to_string(start) + " K");
+          exports_test::VflashCall c;
+          c.type = type;
+          c.t = start;
+          c.p = p * 1000.0;
+          c.z = feed();
+          c.ncomp = static_cast<std::int32_t>(c.z.size());
+          c.run();
+          const auto incipient = [dew](const exports_test::VflashCall& f) {
+            return dew ? f.fl : f.fv;
+          };
+          if (p == kJumpP) {
+            // Beside the jump: refused, or a point whose own answer holds the incipient phase
+            // as a trace, never the third of the feed below the jump.
+            if (c.ierr == 0) {
+              EXPECT_LE(incipient(c), 1e-4) << words(c);
+            }
+            continue;
+          }
+          ASSERT_EQ(c.ierr, 0);
+          // The one phase lies above a dew point and below a bubble point.
+          const double out = dew ? 1.0 : -1.0;
+          const exports_test::VflashCall beyond =
+              exports_test::vflash(kFixedState, c.tOut * (1.0 + out * 1e-7), p, feed());
+          const exports_test::VflashCall inside =
+              exports_test::vflash(kFixedState, c.tOut * (1.0 - out * 1e-6), p, feed());
+          EXPECT_EQ(incipient(beyond), 0.0) << words(beyond);
+          EXPECT_GT(incipient(inside), 0.0) << words(inside);
+          EXPECT_LT(incipient(inside), 1e-3) << words(inside);
+          if (first == 0.0) first = c.tOut;
+          EXPECT_NEAR(c.tOut, first, 2e-7 * first);
+        }
       }
     }
     for (const double fraction : {0.1, 0.5, 0.9}) {
