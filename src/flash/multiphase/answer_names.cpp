@@ -52,11 +52,13 @@ constexpr double kIncipientKFloor = 1.0e-10;
 // Whether the single phase of mole fractions Z at T (K) and P (kPa) is the vapour: where the
 // cubic has two real roots, the identity of the root of least Gibbs energy; where it has one,
 // the phase identification parameter (vapour-like below 1). False with NAMED false where the
-// equation gives neither.
-bool singlePhaseVapour(std::int32_t n, double t, double p, std::span<const double> z, bool& named) {
+// equation gives neither. ONEROOT, where given, tells whether the cubic has one real root.
+bool singlePhaseVapour(std::int32_t n, double t, double p, std::span<const double> z, bool& named,
+                       bool* oneRoot = nullptr) {
   named = false;
   const PhaseIdentity id = identifyPhase(n, t, p, z);
   if (!id.evaluated) return false;
+  if (oneRoot != nullptr) *oneRoot = id.oneRoot;
   if (!id.oneRoot) {
     named = true;
     return id.vapour;
@@ -155,9 +157,6 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   const bool hasVapour = s.FVAPOR > kFreeWaterNoPhase, hasLiquid = s.FLIQHC > kFreeWaterNoPhase;
   if (hasVapour == hasLiquid) return flash::SplitVerdict::Stable;
   const bool besideWater = s.FWATER > kFreeWaterNoPhase;
-  if (!besideWater && flash::ScopedSinglePhaseOwnNames::active()) {
-    return flash::SplitVerdict::Stable;
-  }
   const std::size_t n = namedCount(a);
   const auto w = static_cast<std::size_t>(idecnt - 1);
   const std::span<const double> own = (hasVapour ? a.Y : a.X).first(n);
@@ -168,8 +167,18 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   // liquid's XWD), then runs on without a jump where the free water goes, the phase there
   // being the same fluid on both sides. Beside free water the other name is weighed too, at
   // the water it would hold.
-  bool named = false;
-  const bool ownVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, own, named);
+  bool named = false, oneRoot = false;
+  const bool ownVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, own, named, &oneRoot);
+  // The searches of a given enthalpy or entropy keep a phase alone in its flash's words where
+  // the cubic has two real roots: the name picks the root there. Where it has one, both names
+  // are that root and the name only says how the model takes the phase's water and pressure
+  // (a vapour's hydrocarbons at their partial pressure, its water as steam): the search's
+  // trials are named as the fixed-state flash names them, or the search lands on a state of
+  // the other name's enthalpy (the carbon-dioxide-rich fluid with 300 ppm water at 7600 kPa,
+  // a liquid at 300.25 K, was found again at 300.2208 K in the vapour's words).
+  if (!besideWater && flash::ScopedSinglePhaseOwnNames::active() && !(named && oneRoot)) {
+    return flash::SplitVerdict::Stable;
+  }
   if (!named || (!besideWater && ownVapour == hasVapour)) return flash::SplitVerdict::Stable;
   const services::WorkFrame<RenamedPhase> work;
   std::array<double, kLda>& dry = work->dry;
