@@ -25,6 +25,10 @@ constexpr double kPressureReach = 2.995732273553991;      // ln 20
 constexpr double kScanWidth = 1e-7;                       // of ln T or ln P: the narrowed bracket
 constexpr int kMostScanBisections = 60;
 constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside a boundary
+// The most incipient phase at the narrowed bracket's two-phase end where that end answers (a
+// free-water set's scan): a point's own flash on the boundary holds no more
+// (saturation_point_check.cpp).
+constexpr double kIncipientAnswered = 1e-4;
 constexpr int kMostFailedProbes = 3;          // failed flashes in a row that close a side
 // Of ln T or ln P: the widest gap between the probes inside a step whose ends both show the phase
 // the point starts from, once a scan without them has found nothing.
@@ -43,15 +47,24 @@ struct ScanBracket {
 
 class SaturationScan {
  public:
-  SaturationScan(std::int32_t stream, bool dew, bool findsP, std::size_t water, double t, double p)
-      : stream_(stream), dew_(dew), findsP_(findsP), water_(water), t_(t), p_(p) {}
+  SaturationScan(std::int32_t stream, bool dew, bool findsP, std::size_t water, double t, double p,
+                 bool dryOnly)
+      : stream_(stream),
+        dew_(dew),
+        findsP_(findsP),
+        water_(water),
+        t_(t),
+        p_(p),
+        dryOnly_(dryOnly) {}
 
-  // What the fixed-state flash at ln X = U shows.
+  // What the fixed-state flash at ln X = U shows. With DRYONLY a flash that holds free water
+  // shows no boundary of the hydrocarbons alone (Failed).
   Shown at(double u) {
     SidePhases s;
     const double x = std::exp(u);
     if (!fixedStatePhases(stream_, findsP_ ? t_ : x, findsP_ ? x : p_, water_, s,
-                          dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled)) {
+                          dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled) ||
+        (dryOnly_ && s.water > kScanPresent)) {
       return Shown::Failed;
     }
     const bool vapour = s.vapour > kScanPresent, liquid = s.liquid > kScanPresent;
@@ -129,7 +142,10 @@ class SaturationScan {
   }
 
   // The bracket narrowed to kScanWidth; false on a failed flash, and where the two-phase end
-  // holds the incipient phase as the larger share: the band's other boundary. A dew point's
+  // holds the incipient phase as the larger share: the band's other boundary. In a free-water
+  // set, whose answer is that end itself, false where it holds more than kIncipientAnswered: a
+  // jump of the route's flashes, no boundary (carbon dioxide for storage with 300 ppm water at
+  // 7500 kPa: one phase above 301.2955 K, a third of the feed liquid below it). A dew point's
   // probes read a one-phase liquid as the gas, and from 290 K the carbon-dioxide-rich fluid at
   // 7652 kPa narrowed onto its bubble point, 300.92 K, 1.1 K below its dew point.
   bool narrow(ScanBracket& b) {
@@ -139,7 +155,8 @@ class SaturationScan {
       if (sm == Shown::Failed) return false;
       (sm == Shown::Two ? b.two : b.one) = mid;
     }
-    return at(b.two) == Shown::Two && incipient_ <= kIncipientAtBoundary;
+    return at(b.two) == Shown::Two &&
+           incipient_ <= (dryOnly_ ? kIncipientAnswered : kIncipientAtBoundary);
   }
 
  private:
@@ -147,6 +164,7 @@ class SaturationScan {
   bool dew_, findsP_;
   std::size_t water_;
   double t_, p_;
+  bool dryOnly_;
   double incipient_ = 0.0;  // the incipient phase's share at the last probe
   bool probesInside_ = false;
 };
@@ -191,12 +209,11 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
 }  // namespace
 
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
-                              double& t, double& p) {
-  if (freeWaterInFeed()) return false;
+                              double& t, double& p, WaterDewPoint* ends) {
   const double x0 = findsP ? p : t;
   if (!(x0 > 0.0)) return false;
   const double u0 = std::log(x0);
-  SaturationScan scan(stream, dew, findsP, water, t, p);
+  SaturationScan scan(stream, dew, findsP, water, t, p, freeWaterInFeed());
   const Shown s0 = scan.at(u0);
   if (s0 == Shown::Failed) return false;
   ScanBracket found;
@@ -209,6 +226,7 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
   }
   if (!any) return false;
   (findsP ? p : t) = std::exp(found.two);
+  if (ends != nullptr) *ends = {std::exp(found.one), std::exp(found.two)};
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "api/flash/water_dew_boundary.hpp"
+
 namespace api_flash {
 
 // The boundary nearest the given T and P (the varied variable P when FINDSP, else T) between
@@ -31,10 +33,13 @@ namespace api_flash {
 // becomes its two-phase end, and the stream is left flashed there (its liquid and incipient
 // phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). A probe whose
 // flash fails is stepped over (no bracket ends at it); a side stops after three such probes in a
-// row. False where no step finds such a boundary, where the flash at the start fails, and where
+// row. False where no step finds such a boundary and where the flash at the start fails. Where
 // the set decants free water from a feed that holds some (freeWaterInFeed,
-// water_dew_boundary.hpp). WATER: the water component (0 none).
+// water_dew_boundary.hpp), only a boundary of the hydrocarbons holding all the water is
+// found: a probe that shows free water is taken as a failed one (the water's own boundary is
+// the water dew point's search). ENDS, where given, gets the bracket's ends: DRY the one-phase
+// end, INCIPIENT the two-phase one. WATER: the water component (0 none).
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
-                              double& t, double& p);
+                              double& t, double& p, WaterDewPoint* ends = nullptr);
 
 }  // namespace api_flash

@@ -597,10 +597,13 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
       freeWaterBoundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p))
     return VectorFlashStatus::Ok;
   const BubbleBoundaryFrame b;
-  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t, p) &&
-      (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, t, p, *b) &&
-      bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t,
-                            p))
+  WaterDewPoint edge;  // the bracket's one-phase (dry) and two-phase (incipient) ends
+  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t, p, &edge) &&
+      (freeWaterInFeed() ? boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type,
+                                          rate, t, p, edge) == VectorFlashStatus::Ok
+                         : (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, t, p, *b) &&
+                               bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec,
+                                                     nc, n, type, rate, t, p)))
     return VectorFlashStatus::Ok;
   flash::clearRouterRefusal();
   if (!offBoundaryBefore) clearPointsOffTheBoundary();
