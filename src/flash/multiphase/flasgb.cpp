@@ -254,7 +254,12 @@ std::int32_t putGibbsAnswer(flash::IsothermalFlash& a, GibbsWork& w, ThreePhaseG
   }
   bool answered = false;
   if (three == ThreePhaseGibbs::Reported) {
-    answered = putCandidate(a, w.candidate);
+    // Three phases, or a split settled from a refutation, stop where their substitution or
+    // minimisation does: converged here (on the feed they were split from) before they are
+    // written, or not taken.
+    const std::span<const double> feed = threeOfTest ? std::span<const double>(w.z.data(), nc)
+                                                     : a.Z.first(nc);
+    answered = convergeCandidate(a, feed, w.candidate) && putCandidate(a, w.candidate);
     if (answered && a.IDEBUG > 0 && threeOfTest) {
       writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
              a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
