@@ -3,13 +3,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <span>
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
+#include "flash/multiphase/split_newton.hpp"
+#include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 
@@ -72,7 +79,75 @@ void putGibbsWords(flash::IsothermalFlash& a, const GibbsWords& w, bool three) {
   a.ZL = w.zl;
 }
 
+// The largest difference of ln f_i between the first of PHASES rows X and each other over the
+// components of the feed Z (ln P is common to all); infinite where a phase lacks one of them or
+// cannot be evaluated. Unlike splitSpread it holds no Newton rows, so a split of more unknowns
+// than they hold (three phases of over 100 components) is measured too. LNPHI is work.
+double candidateSpread(std::int32_t n, double t, double p, std::span<const double> z,
+                       std::size_t phases, const SplitRows& x, SplitRows& lnphi) {
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  const std::size_t nn = checkCount(n);
+  for (std::size_t k = 0; k < phases; ++k) {
+    std::int32_t ist = 0;
+    double zf = 0.0;
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, std::span<const double>(x[k].data(), nn),
+           std::span<double>(lnphi[k].data(), nn), nullptr);
+    if (ist != 0) return kInfinite;
+  }
+  double spread = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (!(z[i] > 0.0)) continue;
+    if (!(x[0][i] > 0.0)) return kInfinite;
+    for (std::size_t k = 1; k < phases; ++k) {
+      if (!(x[k][i] > 0.0)) return kInfinite;
+      spread = std::max(spread,
+                        std::abs(std::log(x[k][i] / x[0][i]) + lnphi[k][i] - lnphi[0][i]));
+    }
+  }
+  return std::isfinite(spread) ? spread : kInfinite;
+}
+
 }  // namespace
+
+bool convergeCandidate(const flash::IsothermalFlash& a, std::span<const double> feed,
+                       AnswerCandidate& c) {
+  if (!c.pair.held && !c.three.held) return true;  // the feed as one phase, or nothing
+  const std::int32_t n = a.NCOMP;
+  if (n < 1 || n > kStabilityComponents) return false;
+  const std::size_t nn = checkCount(n);
+  if (feed.size() < nn) return false;
+  const services::WorkFrame<std::array<double, kLda>> normalised;
+  if (!checkNormalised(nn, feed.first(nn), *normalised)) return false;
+  const std::span<const double> z(normalised->data(), nn);
+  // The phases in the shared rows, each with its amount per mole of feed: three phases as held;
+  // a pair's first phase (the liquid, or liquid 2) with the rest of its share FRAC's.
+  SplitRows& rows = splitRows();
+  std::array<double, kSplitPhases> beta{};
+  const std::size_t phases = c.three.held ? 3 : 2;
+  if (c.three.held) {
+    for (std::size_t k = 0; k < phases; ++k) std::copy_n(c.three.x[k].begin(), nn, rows[k].begin());
+    beta = c.three.amounts;
+  } else {
+    std::copy_n(c.pair.x.begin(), nn, rows[0].begin());
+    std::copy_n(c.pair.y.begin(), nn, rows[1].begin());
+    beta = {1.0 - c.pair.frac, c.pair.frac, 0.0};
+  }
+  const double t = a.state->T, p = a.state->P;
+  {
+    const services::WorkFrame<SplitRows> lnphi;
+    if (candidateSpread(n, t, p, z, phases, rows, *lnphi) <= kSplitConverged) return true;
+  }
+  if (!convergeSplit(n, t, p, z, phases, rows, beta)) return false;
+  if (c.three.held) {
+    for (std::size_t k = 0; k < phases; ++k) std::copy_n(rows[k].begin(), nn, c.three.x[k].begin());
+    c.three.amounts = beta;
+  } else {
+    std::copy_n(rows[0].begin(), nn, c.pair.x.begin());
+    std::copy_n(rows[1].begin(), nn, c.pair.y.begin());
+    c.pair.frac = beta[1];
+  }
+  return true;
+}
 
 bool putCandidate(flash::IsothermalFlash& a, const AnswerCandidate& c) {
   if (c.gibbs.held) putGibbsWords(a, c.gibbs, c.three.held);

@@ -66,6 +66,20 @@ void putThreePhases(flash::IsothermalFlash& a, std::span<const double> yv,
 // (putThreePhases); nothing where THREE is not held.
 void putConvergedThree(flash::IsothermalFlash& a, const ConvergedThree& three);
 
+// The candidate C's phases (HELD: its three phases, else its pair) of the feed FEED (A's, or the
+// copy it was split from; normalised here) at A's T and P converged in place to equal ln f
+// within kSplitConverged (split_newton.hpp) over the components of the feed, by the Newton
+// steps of convergeSplit; a candidate within it already is left as it is. Every settled split
+// passes here before it is written: the feed split from the check's trial stops where its
+// minimisation does, at 1e-7 in ln f, and near a critical point of the two phases that left
+// the vapour of carbon dioxide with its impurities at 300 K and 7550.8 kPa at 0.010972915 of
+// the feed where the equation gives 0.010971865. False, C then unspecified, where the steps
+// cannot converge it (a phase lacking a component of the feed, a Hessian no shift makes
+// positive definite, an evaluation that fails): such a candidate is never written. True where
+// C holds nothing. Allocates nothing.
+bool convergeCandidate(const flash::IsothermalFlash& a, std::span<const double> feed,
+                       AnswerCandidate& c);
+
 // The candidate C written into A, the one writer of an answer the exit's steps hand on: the
 // Gibbs flash's words where C holds them, then its three phases (putConvergedThree) where held,
 // else the feed as one phase (FLASVL) where the Gibbs flash's answer is that, else its pair

@@ -305,7 +305,12 @@ GibbsOutcome solveGibbsFlash(flash::IsothermalFlash& a, GibbsWork& w) {
   std::copy_n(y.begin(), nc, words.y.begin());
   std::copy_n(k.begin(), nc, words.k.begin());
   if (o.three == ThreePhaseGibbs::Reported) {
-    o.answered = true;
+    // Three phases, or a split settled from a refutation, stop where their substitution or
+    // minimisation does: converged here (on the feed they were split from) before they are
+    // taken, or not taken.
+    const std::span<const double> feed =
+        o.threeOfTest ? std::span<const double>(z.data(), nc) : a.Z.first(nc);
+    o.answered = convergeCandidate(a, feed, candidate);
   } else if (o.ierr == 0 && o.isplit == 0) {
     words.onePhase = true;
     o.answered = true;

@@ -163,13 +163,15 @@ flash::SplitVerdict standingSplit(const flash::IsothermalFlash& a, AnswerCandida
              : flash::SplitVerdict::Settled;
 }
 
-// The settled answer OUT adopted for A where V is Settled: the candidate written into A, once
-// (putCandidate), with no free water. A candidate whose two liquids cannot be kept (a pair
-// K-value evaluation failed) is Unstable. Any other verdict writes nothing.
-flash::SplitVerdict adoptSettled(flash::IsothermalFlash& a, const AnswerCandidate& out,
+// The settled answer OUT adopted for A where V is Settled: the candidate converged
+// (convergeCandidate) and written into A, once (putCandidate), with no free water. A candidate
+// the Newton steps cannot converge, or whose two liquids cannot be kept (a pair K-value
+// evaluation failed), is Unstable: it is never written. Any other verdict writes nothing.
+flash::SplitVerdict adoptSettled(flash::IsothermalFlash& a, AnswerCandidate& out,
                                  flash::SplitVerdict v) {
   if (v != flash::SplitVerdict::Settled || !out.held()) return v;
-  if (!putCandidate(a, out)) return flash::SplitVerdict::Unstable;
+  if (!convergeCandidate(a, a.Z, out) || !putCandidate(a, out))
+    return flash::SplitVerdict::Unstable;
   a.state->FWATER = 0.0;
   return v;
 }

@@ -24,7 +24,8 @@ namespace multiphase {
 // phases to the next as a candidate, and what stands is written into A once, before the check.
 // To settle a refuted answer on the equation's basis the feed is split (STABL) from the
 // check's trial, at most twice; a split the check lets stand (or three phases the Gibbs
-// flash's three-phase split settles) is held as a candidate and replaces the answer, written
+// flash's three-phase split settles) is held as a candidate and replaces the answer, converged
+// to equal ln f (convergeCandidate; one that cannot be converged is Unstable) and written
 // once where the verdict is Settled (putCandidate: two liquids in the kept liquid-liquid arrays
 // by keepTwoLiquids where the set names liquid-liquid K-values), and is refused (SecondLiquid,
 // nothing written) where it does not. A single phase near a critical point (NearSplit) is split

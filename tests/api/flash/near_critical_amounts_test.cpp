@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "exact_split.hpp"
+#include "outside_feeds.hpp"
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
@@ -276,6 +277,34 @@ TEST(NearCriticalAmounts, ShallowSplitsOfAGasCondensateOnEveryRoute) {
   }
   const std::vector<double> z{0.01, 0.02, 0.70, 0.08, 0.05, 0.04, 0.03, 0.07};
   s.states = {{315.3, 15760.0, z}, {315.5, 15760.0, z}, {317.7, 15760.0, z}};
+  expectExactAmounts(s);
+}
+
+// Carbon dioxide for storage with its impurities (nitrogen, methane, hydrogen sulphide; no pair
+// coefficients) near its critical point, about 301 K and 7655 kPa: the positive flash's passes
+// stalled on a split of one phase's copies, the check refuted the merged phase, and the feed
+// split from the check's trial was adopted as its minimisation left it, 1e-7 apart in ln f:
+// the vapour 0.010972915 of the feed at 300 K and 7550.782652 kPa (0.9995 of its bubble
+// pressure) where the equation gives 0.010971865. That state, and each bubble and dew pressure
+// of the tests' own equation at 299, 300 and 301 K with the states 0.01 % to 0.1 % to either
+// side of it.
+TEST(NearCriticalAmounts, CarbonDioxideForStorageNearItsSaturationOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::carbonDioxideStorage());
+  const std::vector<double> z = outside_feeds::carbonDioxideStorageFeed();
+  s.states = {{300.0, 7550.782652, z}};
+  const std::vector<double> kTemperatures = testing_support::kInstrumented
+                                                ? std::vector<double>{300.0}
+                                                : std::vector<double>{299.0, 300.0, 301.0};
+  for (const double t : kTemperatures) {
+    const std::vector<double> saturation =
+        mixture_maps::boundaryPressures(s, t, z, 5000.0, 9000.0, 24, true);
+    // A bubble and a dew pressure at each temperature, below the critical one.
+    EXPECT_GE(saturation.size(), 2u) << t << " K";
+    for (const double p : saturation) {
+      for (const double f : {0.999, 0.9995, 0.9999, 1.0001, 1.001}) s.states.push_back({t, p * f, z});
+    }
+  }
   expectExactAmounts(s);
 }
 

@@ -141,4 +141,45 @@ TEST_F(SettledCandidate, ARefusedAnswerLeavesTheCallersWordsAsOnEntry) {
   flash_test::setSwitch(41, 0);
 }
 
+// A candidate is converged before it is written, whatever step left it: the feed split from a
+// check's trial stops where its minimisation does, 1e-7 apart in ln f. The two liquids of the
+// equilibrium, one phase's first mole fraction moved so that ln f lie 1e-7 apart either way,
+// converge onto one split (an adopted candidate would keep the two 1e-7 apart in its
+// amounts), within 1e-6 of the tests' own equilibrium; a pair in which a phase lacks a
+// component of the feed cannot be converged and is not to be written.
+TEST_F(SettledCandidate, IsConvergedBeforeItIsWritten) {
+  const pr_reference::Phases eq = pr_reference::equilibrium(*eos_, {0.5L, 0.5L});
+  ASSERT_EQ(eq.beta.size(), 2u);
+  Answer answer(kT, kP);
+  const auto candidate = [&eq](double moved) {
+    auto c = std::make_unique<AnswerCandidate>();
+    for (std::size_t i = 0; i < 2; ++i) {
+      c->pair.x[i] = static_cast<double>(eq.x[0][i]);
+      c->pair.y[i] = static_cast<double>(eq.x[1][i]);
+    }
+    c->pair.y[0] *= 1.0 + moved;
+    c->pair.y[1] = 1.0 - c->pair.y[0];
+    c->pair.frac = static_cast<double>(eq.beta[1]);
+    c->pair.held = true;
+    return c;
+  };
+  std::array<std::unique_ptr<AnswerCandidate>, 2> converged{candidate(1e-7), candidate(-1e-7)};
+  for (const auto& c : converged) {
+    ASSERT_TRUE(multiphase::convergeCandidate(answer.a, answer.z, *c));
+    ASSERT_TRUE(c->pair.held);
+    EXPECT_NEAR(c->pair.frac, static_cast<double>(eq.beta[1]), 1e-6);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(c->pair.x[i], static_cast<double>(eq.x[0][i]), 1e-6) << i;
+      EXPECT_NEAR(c->pair.y[i], static_cast<double>(eq.x[1][i]), 1e-6) << i;
+    }
+  }
+  EXPECT_NEAR(converged[0]->pair.frac, converged[1]->pair.frac, 1e-9);
+  EXPECT_NEAR(converged[0]->pair.y[0], converged[1]->pair.y[0], 1e-9);
+  EXPECT_NEAR(converged[0]->pair.x[0], converged[1]->pair.x[0], 1e-9);
+
+  const std::unique_ptr<AnswerCandidate> lacking = candidate(0.0);
+  lacking->pair.y = {1.0, 0.0};
+  EXPECT_FALSE(multiphase::convergeCandidate(answer.a, answer.z, *lacking));
+}
+
 }  // namespace
