@@ -96,6 +96,33 @@ void neighbouringFractions(const WordGap& g, double& lo, double& hi) {
   hi = std::max(fa, fb);
 }
 
+// Type 12 for G's fraction at its pressure from START (K); the line it prints in LINE.
+exports_test::VflashCall typeTwelve(const WordGap& g, double start, std::string& line) {
+  exports_test::VflashCall c;
+  c.type = 12;
+  c.t = start;
+  c.p = g.p * 1000.0;
+  c.vfrac = g.vfrac;
+  c.tol = g.tol;
+  c.z = g.z;
+  c.ncomp = static_cast<std::int32_t>(g.z.size());
+  line = printedBy(c);
+  return c;
+}
+
+// A -1020 line's fractions either side of VFRAC (BELOW, ABOVE): the route's own fixed-state
+// fractions at the neighbouring words, each further than TOL from VFRAC.
+void expectNeighbouringWords(const WordGap& g, const std::string& line, double& below,
+                             double& above) {
+  double lo = 0.0, hi = 0.0;
+  ASSERT_TRUE(stepsPrinted(line, below, above)) << line;
+  neighbouringFractions(g, lo, hi);
+  EXPECT_LT(lo, g.vfrac - g.tol);
+  EXPECT_GT(hi, g.vfrac + g.tol);
+  EXPECT_NEAR(below, lo, 1e-8) << line;
+  EXPECT_NEAR(above, hi, 1e-8) << line;
+}
+
 // Near a critical point the vapour fraction steps by more than TOL from one temperature word to
 // the next: the NGL at 5200 kPa, whose fraction climbs from 0 at its bubble point to 0.9996
 // beside its dew point and crosses 0.95 once, by about 8e-6 a word there. The search closes on
@@ -112,33 +139,20 @@ TEST(VapourFractionWords, RefusedWhereNoTemperatureWordMeetsTolerance) {
        outside_feeds::naturalGasLiquidFeed(), 5200.0, 0.95, 2e-7, 395.0, 395.0, 395.6},
   };
   for (const WordGap& g : gaps) {
-    double lo = 0.0, hi = 0.0;
     for (const Route route : search_systems::kCheckedRoutes) {
       SCOPED_TRACE(std::string(g.what) + " on " + routeName(route));
       testing_support::TempDir dir;
       ASSERT_TRUE(openOnRoute(dir, g.system, g.z, route));
-      exports_test::VflashCall c;
-      c.type = 12;
-      c.t = g.start;
-      c.p = g.p * 1000.0;
-      c.vfrac = g.vfrac;
-      c.tol = g.tol;
-      c.z = g.z;
-      c.ncomp = static_cast<std::int32_t>(g.z.size());
-      const std::string line = printedBy(c);
+      std::string line;
+      const exports_test::VflashCall c = typeTwelve(g, g.start, line);
       EXPECT_EQ(c.ierr, -1020);
       EXPECT_NE(line.find(" THE SEARCH CLOSED ON VFRAC WHERE NO TEMPERATURE WORD MEETS IT TO TOL"),
                 std::string::npos)
           << line;
       double below = 0.0, above = 0.0;
-      ASSERT_TRUE(stepsPrinted(line, below, above)) << line;
+      expectNeighbouringWords(g, line, below, above);
       EXPECT_LT(below, g.vfrac - g.tol) << line;
       EXPECT_GT(above, g.vfrac + g.tol) << line;
-      neighbouringFractions(g, lo, hi);
-      EXPECT_LT(lo, g.vfrac - g.tol);
-      EXPECT_GT(hi, g.vfrac + g.tol);
-      EXPECT_NEAR(below, lo, 1e-8) << line;
-      EXPECT_NEAR(above, hi, 1e-8) << line;
       PACLOS();
     }
   }
@@ -165,27 +179,15 @@ TEST(VapourFractionWords, BesideTheCriticalPointAnsweredOrRefusedBetweenWords) {
       for (const double start : {g.start, 392.6, 400.0}) {
         SCOPED_TRACE(std::string(g.what) + " on " + routeName(route) + " from " +
                      std::to_string(start) + " K");
-        exports_test::VflashCall c;
-        c.type = 12;
-        c.t = start;
-        c.p = g.p * 1000.0;
-        c.vfrac = g.vfrac;
-        c.tol = g.tol;
-        c.z = g.z;
-        c.ncomp = static_cast<std::int32_t>(g.z.size());
-        const std::string line = printedBy(c);
+        std::string line;
+        const exports_test::VflashCall c = typeTwelve(g, start, line);
         if (c.ierr == 0) {
           EXPECT_NEAR(c.fv, g.vfrac, g.tol);
           continue;
         }
         ASSERT_EQ(c.ierr, -1020) << line;
-        double below = 0.0, above = 0.0, lo = 0.0, hi = 0.0;
-        ASSERT_TRUE(stepsPrinted(line, below, above)) << line;
-        neighbouringFractions(g, lo, hi);
-        EXPECT_LT(lo, g.vfrac - g.tol);
-        EXPECT_GT(hi, g.vfrac + g.tol);
-        EXPECT_NEAR(below, lo, 1e-8) << line;
-        EXPECT_NEAR(above, hi, 1e-8) << line;
+        double below = 0.0, above = 0.0;
+        expectNeighbouringWords(g, line, below, above);
       }
       PACLOS();
     }
