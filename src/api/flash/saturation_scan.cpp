@@ -33,6 +33,12 @@ constexpr int kMostFailedProbes = 3;          // failed flashes in a row that cl
 // Of ln T or ln P: the widest gap between the probes inside a step whose ends both show the phase
 // the point starts from, once a scan without them has found nothing.
 constexpr double kInsideProbeGap = 5e-4;
+// The most probes the pass inside the steps makes in all, the steps nearest the start first. A
+// band narrower than a step lies beside a critical point, within some tens of steps of a start
+// beside it (the natural-gas liquid's at 394 K from 380 K: about 140 probes); unbounded, the
+// pass probed a factor of 20 of P either side 5e-4 apart, some 12,000 flashes, before it
+// refused a dew pressure above the gas's cricondentherm (the plant's feed at 848 K).
+constexpr int kMostInsideProbes = 400;
 
 // What a fixed-state flash shows: one phase, named a liquid or a vapour (or named a liquid and
 // read as the gas by a dew point's probes), two phases, or no answer.
@@ -117,6 +123,8 @@ class SaturationScan {
     const int parts = static_cast<int>(std::ceil(std::abs(b - a) / kInsideProbeGap));
     double before = a;
     for (int k = 1; k < parts; ++k) {
+      if (insideProbesLeft_ == 0) return 0;
+      --insideProbesLeft_;
       const double u = a + (b - a) * k / parts;
       const Shown s = at(u);
       if (s == Shown::Two) return out[0] = {before, u}, out[1] = {b, u}, 2;
@@ -129,6 +137,9 @@ class SaturationScan {
 
   // Whether a step whose ends both show the starting phase is probed inside (bandInside).
   void probeInside() { probesInside_ = true; }
+
+  // Whether the probes inside the steps are spent: the pass ends there.
+  bool spent() const { return probesInside_ && insideProbesLeft_ == 0; }
 
   // Whether one of the brackets between A and B (brackets) narrows onto the wanted boundary;
   // into OUT.
@@ -167,6 +178,7 @@ class SaturationScan {
   bool dryOnly_;
   double incipient_ = 0.0;  // the incipient phase's share at the last probe
   bool probesInside_ = false;
+  int insideProbesLeft_ = kMostInsideProbes;
 };
 
 // One scan from U0, whose flash shows S0, outward by turns below and above; into FOUND.
@@ -185,7 +197,7 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
   int failures[2] = {0, 0};
   bool open[2] = {true, true};
   bool any = false;
-  while (!any && (open[0] || open[1])) {
+  while (!any && (open[0] || open[1]) && !scan.spent()) {
     for (int k = 0; k < 2 && !any; ++k) {
       if (!open[k]) continue;
       const double u = last[k] + (k == 0 ? -step[k] : step[k]);

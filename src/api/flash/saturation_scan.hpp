@@ -27,7 +27,8 @@ namespace api_flash {
 // again with the inside of each step whose ends both show the starting phase probed at most
 // 5e-4 of the variable apart (a band narrower than a step with one phase named alike on both
 // sides, as between a critical pressure and the cricondenbar), each end of the band found
-// tried, the nearer first. The bracket found is narrowed by bisection
+// tried, the nearer first; that pass ends after 400 probes, the steps nearest the start
+// probed first. The bracket found is narrowed by bisection
 // to 1e-7 of the variable (one whose two-phase end holds the incipient phase as the larger
 // share, the band's other boundary, is passed over); T or P
 // becomes its two-phase end, and the stream is left flashed there (its liquid and incipient

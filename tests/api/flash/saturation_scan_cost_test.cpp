@@ -1,0 +1,84 @@
+// Dew and bubble points that do not exist, refused after a bounded search. Where no search
+// gives a point, the route's own fixed-state flashes are scanned for the boundary nearest the
+// start, and a scan that finds nothing is run once more probing inside its steps for a band
+// narrower than a step. That second pass probed the whole reach of the scan (a factor of 20 of
+// P either side) 5e-4 apart: the plant's feed at 848 K, far above its cricondentherm, took some
+// 12,000 fixed-state flashes before its dew pressure was refused.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/flash/composition_flash.hpp"
+#include "fixtures/gas_plant_variants.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "flash/flash_state.hpp"
+#include "flash_support.hpp"
+#include "support/test_support.hpp"
+
+namespace {
+
+namespace saturation_scan_cost_test {
+
+// A point that does not exist: the plant (its multiphase variant, switch 41 = 2, or not), the
+// search's type, the stream, T (K) and P (kPa). The multiphase plant's FEED decants free water,
+// and its SRK-FEED takes the three-phase flash.
+struct MissingPoint {
+  bool multiphase;
+  std::int32_t type;
+  const char* stream;
+  double t, p;
+};
+
+// The K-value calls a refusal makes: the scan's fixed-state flashes, some 600 in the first pass
+// over a factor of 20 of P. With the second pass unbounded the multiphase plant's dew pressure
+// at 848 K took 110,387 (FEED) and 30,431 (SRK-FEED).
+constexpr std::int64_t kMostCalls = 20000;
+
+std::int64_t kvalueCallsOf(const MissingPoint& m, std::int32_t& ierr) {
+  std::vector<double> z = fixtures::kGasPlantFeed, y(z.size()), x(z.size()), w(z.size());
+  api_flash::FlashRequest in;
+  in.tempin = m.t;
+  in.presin = m.p * 1000.0;
+  in.iftype = m.type;
+  in.ncomp = static_cast<std::int32_t>(z.size());
+  api_flash::FlashResults out;
+  out.compV = y;
+  out.compL = x;
+  out.compW = w;
+  const std::int64_t before = flash::kvalueCalls();
+  api_flash::VFLASH(0, m.stream, in, z, out, ierr);
+  return flash::kvalueCalls() - before;
+}
+
+// The dew and bubble pressures of the plant's gas at 848 K (far above its cricondentherm) and
+// its dew temperature at 40,000 kPa (far above its cricondenbar; the multiphase plant's water
+// has a dew point there).
+TEST(SaturationScanCost, AMissingPointIsRefusedAfterABoundedScan) {
+  testing_support::StopThrows stop;
+  const std::vector<MissingPoint> points{
+      {false, 4, "FEED", 848.4375, 5000.0},  {false, 4, "SRK-FEED", 848.4375, 5000.0},
+      {false, 6, "FEED", 848.4375, 5000.0},  {false, 5, "FEED", 233.15, 40000.0},
+      {false, 5, "SRK-FEED", 233.15, 40000.0}, {true, 4, "FEED", 848.4375, 5000.0},
+      {true, 4, "SRK-FEED", 848.4375, 5000.0}, {true, 6, "FEED", 848.4375, 5000.0},
+      {true, 6, "SRK-FEED", 848.4375, 5000.0}};
+  for (const bool multiphase : {false, true}) {
+    testing_support::TempDir dir;
+    flash_test::OpenProblem problem(
+        dir, multiphase ? fixtures::multiphaseGasPlant() : fixtures::naturalGasPlant());
+    for (const MissingPoint& m : points) {
+      if (m.multiphase != multiphase) continue;
+      SCOPED_TRACE(std::string(multiphase ? "41=2" : "plant") + " type " +
+                   std::to_string(m.type) + " " + m.stream);
+      std::int32_t ierr = 0;
+      const std::int64_t calls = kvalueCallsOf(m, ierr);
+      EXPECT_NE(ierr, 0);
+      EXPECT_LE(calls, kMostCalls);
+    }
+  }
+}
+
+}  // namespace saturation_scan_cost_test
+
+}  // namespace
