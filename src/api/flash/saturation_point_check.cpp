@@ -61,6 +61,41 @@ bool incipientTraceAtPoint(std::int32_t stream, SaturationKind kind, double t, d
   return here.count <= 1 || withinPointRule(least, kAtPoint);
 }
 
+// A dew or bubble point found at the edge of a jump of the route's fixed-state flashes, not at
+// a phase boundary: on a route that checks its answers, where the flash beside the point holds
+// SHAREBESIDE of the feed in the incipient phase, more than kJumpShare, the flash of stream N
+// 1e-6 (relative) beside the point T, P on that side (BELOW: the lower temperature or
+// pressure) still holds more than kJumpShare in it. At a boundary the incipient phase grows
+// from nothing, by its slope times the step: a few 1e-3 of the feed at most, even beside a
+// mixture's critical point where it grows fastest. Carbon dioxide for storage with 300 ppm
+// water at 7500 kPa, in a set that decants free water: its vapour and liquid split folds near
+// 301.34 K with a third of the feed liquid, the route's flashes pass from that split to one
+// phase there, and the dew searches answered the jump's one-phase edge (301.2955 to
+// 301.3150 K by route and start) with the liquid's third still in the flash 1e-6 below it.
+// A point carried onto the equation's own boundary (ONEQUATIONBOUNDARY) is on it by the
+// equation and is not tested. False where the flash fails or the route does not check its
+// answers.
+bool jumpBesidePoint(std::int32_t stream, SaturationKind kind, bool findsT, double t, double p,
+                     std::size_t water, bool waterBeside, bool below, double shareBeside,
+                     bool onEquationBoundary) {
+  constexpr double kNearest = 1e-6;
+  constexpr double kJumpShare = 0.05;
+  if (onEquationBoundary || !(shareBeside > kJumpShare) || kind == SaturationKind::WaterDew ||
+      !flash::routerChecksAnswers()) {
+    return false;
+  }
+  const bool bubble = kind == SaturationKind::Bubble;
+  const double factor = 1.0 + (below ? -kNearest : kNearest);
+  SidePhases near;
+  if (!fixedStatePhases(stream, findsT ? t * factor : t, findsT ? p : p * factor, water, near,
+                        bubble ? FeedFluid::AsLabelled : FeedFluid::Gas)) {
+    return false;
+  }
+  const double incipient =
+      bubble ? near.vapour : 1.0 - near.vapour - (waterBeside ? near.water : 0.0);
+  return incipient > kJumpShare;
+}
+
 // A dew or bubble point on the equation's own boundary whose flashes STEP either side show its
 // one phase on both sides, probed again (saturationPointConfirmed). Near a cricondenbar a
 // route's flash misses a split whose tangent-plane distance is a few 1e-8 and shows the
@@ -195,6 +230,11 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   // A water dew point: gas on both sides, its water condensing out of it.
   if (kind == SaturationKind::WaterDew)
     return sides[0].vapour > kPresent && sides[1].vapour > kPresent;
+  // A large share beside the point that stays large right at it: the edge of a jump.
+  if (jumpBesidePoint(stream, kind, findsT, t, p, water, waterBeside, with == 0, shares[with],
+                      onEquationBoundary)) {
+    return false;
+  }
   // A bubble point's liquid can come back in the vapour's words at the point itself (two
   // liquids of 0.6 and 0.4 at 161.97 K): its phases are then told by their compositions.
   return atPoint(false) || unnamedAtPoint() ||

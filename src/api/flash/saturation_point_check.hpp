@@ -15,7 +15,9 @@ enum class SaturationKind { Dew, Bubble, WaterDew };
 // N (NC components, WATER the water component or 0) is a phase boundary: fixed-state flashes
 // STEP (relative) to either side differ by the incipient phase alone, as a small share, and,
 // on a route that checks its answers, a dew or bubble point's own fixed-state flash holds no
-// more than 1e-4 of the feed in the incipient phase (the source file tells the rules and the
+// more than 1e-4 of the feed in the incipient phase, nor its flash 1e-6 beside it on the
+// incipient phase's side more than 5e-2 where the flash STEP beside it holds more than that (the
+// edge of a jump of the route's flashes, no boundary) (the source file tells the rules and the
 // cases that shaped them). A point carried onto the set's own boundary (ONEQUATIONBOUNDARY:
 // the incipient phase's tangent-plane distance zero to 1e-12, bubble_point_boundary.hpp) is
 // on it by the equation: there the route's flash can show a split of a few 1e-3 whose Gibbs

@@ -237,8 +237,15 @@ TEST(FreeWaterCriticalBand, TheLoneLiquidIsTheModelsAnswer) {
 // (-101) from every start, and the bubble temperature spread over 2.3e-3 K by start and route;
 // the vapour fractions of 0.1, 0.5 and 0.9 (type 12), whose limits are those points, were
 // refused (-251). At 7500 kPa the route's flashes jump from a third of the feed liquid to none
-// near 301.3 K: a dew point answered there holds the liquid as a trace, never the third of the
-// feed on the jump's two-phase side.
+// near 301.3 K, where the model's own vapour and liquid split folds (Newton steps on its
+// K-values, continued in T from the split at 301.2 K, turn back at 301.337 K with 0.688 of the
+// feed in the vapour): there is no dew point on that split. A dew point answered there holds
+// the liquid as a trace, and so does the flash 1e-6 below it, never the third of the feed on
+// the jump's two-phase side; the starts that answer agree. The dew searches answered the
+// jump's one-phase edge, 301.2955 to 301.3150 K by route and start, with the third of the feed
+// liquid 1e-6 below it. The point answered now (301.408 K) lies 0.012 K below the dry
+// hydrocarbons' dew point on the equation; the route's flashes show no liquid between it and
+// the jump.
 TEST(FreeWaterCriticalBand, SaturationPointsLieOnTheSetsOwnBoundary) {
   testing_support::StopThrows stop;
   constexpr double kP = 7300.0, kJumpP = 7500.0;
@@ -263,17 +270,25 @@ TEST(FreeWaterCriticalBand, SaturationPointsLieOnTheSetsOwnBoundary) {
           const auto incipient = [dew](const exports_test::VflashCall& f) {
             return dew ? f.fl : f.fv;
           };
+          // The one phase lies above a dew point and below a bubble point.
+          const double out = dew ? 1.0 : -1.0;
           if (p == kJumpP) {
-            // Beside the jump: refused, or a point whose own answer holds the incipient phase
-            // as a trace, never the third of the feed below the jump.
+            // Beside the jump: refused, or a point whose own answer and whose neighbour 1e-6
+            // on the incipient phase's side hold that phase as a trace, never the third of the
+            // feed below the jump.
             if (c.ierr == 0) {
               EXPECT_LE(incipient(c), 1e-4) << words(c);
+              const exports_test::VflashCall inside =
+                  exports_test::vflash(kFixedState, c.tOut * (1.0 - out * 1e-6), p, feed());
+              EXPECT_LT(incipient(inside), 1e-3) << words(inside);
+              // To the search's tolerance (1e-6): no boundary of the route's flashes, which
+              // show the liquid only below the jump, narrows this point.
+              if (first == 0.0) first = c.tOut;
+              EXPECT_NEAR(c.tOut, first, 1e-6 * first);
             }
             continue;
           }
           ASSERT_EQ(c.ierr, 0);
-          // The one phase lies above a dew point and below a bubble point.
-          const double out = dew ? 1.0 : -1.0;
           const exports_test::VflashCall beyond =
               exports_test::vflash(kFixedState, c.tOut * (1.0 + out * 1e-7), p, feed());
           const exports_test::VflashCall inside =
