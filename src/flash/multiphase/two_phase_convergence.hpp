@@ -38,8 +38,7 @@ namespace multiphase {
 // 1e-7 apart in ln f, held 1.33e-5 of the feed where the equation gives 1.10e-5). Any other is
 // no split (OnePhase): phases 0.03 apart in ln f that converge onto the feed twice lie as
 // close to its G. The answer is then to be judged as the feed alone, never as its own
-// phases, which are not converged. Phases
-// further apart than kApartSpread are left as they
+// phases, which are not converged. Phases further apart than kApartSpread are left as they
 // are (the check refutes them) unless only their traces (below) put them so far apart: those
 // traces are settled first and the answer converged as with TRACES Settled, whatever the check
 // would say of it as given. Allocates nothing.

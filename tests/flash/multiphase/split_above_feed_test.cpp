@@ -1,7 +1,8 @@
 // A converged vapour and liquid handed from the exit's convergence to its split's Gibbs test
 // as a candidate (unsplitAboveFeed with a ConvergedPair): the test judges the candidate, not
 // the words the answer still holds, and writes the answer only where it puts the candidate's
-// feed as one phase. On methane / hydrogen sulphide with the Peng-Robinson equation
+// feed as one phase; and a tiny split, whose converged phases lie barely below the feed, taken
+// converged by the exit. On methane / hydrogen sulphide with the Peng-Robinson equation
 // (k = 0.083) at 190 K and 4053 kPa, against the tests' own long-double equilibrium.
 #include "flash/multiphase/split_above_feed.hpp"
 
