@@ -13,6 +13,7 @@
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
+#include "flash/multiphase/split_above_feed.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/start_split.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
@@ -534,12 +535,14 @@ bool Driver::twoPhase(PhaseRegion region) {
 // else convergeThreePhases), where the check models the set: the converged phases pass as a
 // candidate and are written into A once (putCandidate), Converged; Failed where the
 // convergence failed (A as it was) or two converged liquids could not be kept (A's words
-// spent); else Unchanged.
+// spent); phases that converge onto no split below the feed put as the feed alone; else
+// Unchanged.
 TwoPhaseConvergence convergeBeforeJudging(IsothermalFlash& a) {
   if (!answerCheckServes()) return TwoPhaseConvergence::Unchanged;
   const services::WorkFrame<AnswerCandidate> frame;
   AnswerCandidate& converged = *frame;
   TwoPhaseConvergence v = convergeTwoPhases(a, TraceComponents::AsAnswered, converged.pair);
+  if (v == TwoPhaseConvergence::OnePhase) return putAsFeed(a, converged.pair);  // no split
   if (v == TwoPhaseConvergence::Unchanged) v = asTwoPhase(convergeThreePhases(a, converged.three));
   if (v != TwoPhaseConvergence::Converged) return v;
   return putCandidate(a, converged) ? v : TwoPhaseConvergence::Failed;

@@ -361,12 +361,23 @@ void mergeConvergence(TwoPhaseConvergence& converged, TwoPhaseConvergence step) 
   }
 }
 
+// PUT, the result of putting an answer's split (or the candidate PAIR) as its feed alone, where
+// that pair replaced a liquid split: the one phase holds no liquid split.
+TwoPhaseConvergence putHeldAsFeed(const ConvergedPair& pair, TwoPhaseConvergence put) {
+  if (put == TwoPhaseConvergence::Converged && pair.held && pair.clearsShares) {
+    flash::MPFRC1() = -1.0;
+    flash::MPFRC2() = -1.0;
+  }
+  return put;
+}
+
 // The steps before the check of an answer on the equation's basis, settling: phases that are
 // one phase are merged (mergeCopiedPhases), a two- or three-phase answer whose phases are not
 // at equilibrium with one another is converged (a trace third phase converged so is the
 // equation's own, or it merges below), a pair of three no lower than their mixture (one phase
 // split in two) is merged where the two phases left stand, and a split whose Gibbs energy is no
-// lower than the feed's as one phase is put as that phase: the check judges the answer the
+// lower than the feed's as one phase is put as that phase, as is one whose phases converge
+// onto no split below it (never kept as its flash left them): the check judges the answer the
 // caller gets. Each step hands its result to the next as a candidate (the merged phases, the
 // converged pair or three phases, a pair merged from three); what stands is written into A
 // once, at the end. Steps that fail leave A as the flash gave it. With MERGEDONLY (an answer its
@@ -385,7 +396,15 @@ TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a, bool mergedOn
   if (mergedOnly && merged == PhaseMerge::Unchanged) return TwoPhaseConvergence::Unchanged;
   TwoPhaseConvergence converged = merged == PhaseMerge::TwoPhases ? TwoPhaseConvergence::Converged
                                                                   : TwoPhaseConvergence::Unchanged;
-  mergeConvergence(converged, convergeTwoPhases(a, TraceComponents::AsAnswered, pair));
+  const TwoPhaseConvergence two = convergeTwoPhases(a, TraceComponents::AsAnswered, pair);
+  // Phases that converge onto no split below the feed are judged as the feed alone.
+  if (two == TwoPhaseConvergence::OnePhase) {
+    const TwoPhaseConvergence put = putHeldAsFeed(pair, putAsFeed(a, pair));
+    mergeConvergence(converged, put);
+    if (put != TwoPhaseConvergence::Unchanged) return converged;
+  } else {
+    mergeConvergence(converged, two);
+  }
   // Three phases only where no pair is held: a candidate replaced A's phases.
   if (converged == TwoPhaseConvergence::Unchanged) {
     converged = asTwoPhase(convergeThreePhases(a, three));
@@ -407,11 +426,9 @@ TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a, bool mergedOn
   mergeConvergence(converged, unsplit);
   if (unsplit == TwoPhaseConvergence::Unchanged) {
     if (!putConvergedPair(a, pair)) return TwoPhaseConvergence::Failed;
-  } else if (unsplit == TwoPhaseConvergence::Converged && pair.held && pair.clearsShares) {
-    // The one phase a pair that replaced a liquid split is put as holds no liquid split.
-    flash::MPFRC1() = -1.0;
-    flash::MPFRC2() = -1.0;
+    return converged;
   }
+  putHeldAsFeed(pair, unsplit);
   return converged;
 }
 
@@ -464,7 +481,10 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
   const services::WorkFrame<ConvergedPair> tracedPair;
   ConvergedPair& traced = *tracedPair;
   if (j.check.verdict == AnswerVerdict::Unstable && settling) {
-    const TwoPhaseConvergence v = convergeTwoPhases(a, TraceComponents::Settled, traced);
+    // Traces that converge onto no split below the feed leave the refuted answer to be
+    // settled from the check's trial.
+    TwoPhaseConvergence v = convergeTwoPhases(a, TraceComponents::Settled, traced);
+    if (v == TwoPhaseConvergence::OnePhase) v = TwoPhaseConvergence::Unchanged;
     mergeConvergence(converged, v);
     if (v == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
     if (v == TwoPhaseConvergence::Converged && traced.twoLiquids) {

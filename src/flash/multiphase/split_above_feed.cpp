@@ -101,12 +101,15 @@ bool splitAboveFeed(const NormalisedTwoPhases& phases) {
 }
 
 // The split HELD (A's answer, or the candidate PAIR for it) put back as one phase where it is
-// no lower than the feed. Two liquids of a candidate are written first: the one liquid keeps
-// the vapour they would form (Failed where they could not be kept).
+// no lower than the feed, or whatever its Gibbs energy where WHOLE. Two liquids of a candidate
+// are written first: the one liquid keeps the vapour they would form (Failed where they could
+// not be kept).
 TwoPhaseConvergence unsplitHeld(flash::IsothermalFlash& a, const HeldTwoPhases& held,
-                                const ConvergedPair* pair = nullptr) {
+                                const ConvergedPair* pair, bool whole) {
   const NormalisedTwoPhases phases(a, held);
-  if (!phases.held() || !splitAboveFeed(phases)) return TwoPhaseConvergence::Unchanged;
+  if (!phases.held() || (!whole && !splitAboveFeed(phases))) {
+    return TwoPhaseConvergence::Unchanged;
+  }
   const TwoPhaseArrays& w = phases.arrays();
   const std::span<const double> z(w.z.data(), phases.nn);
   if (phases.twoLiquids) {
@@ -122,12 +125,17 @@ TwoPhaseConvergence unsplitHeld(flash::IsothermalFlash& a, const HeldTwoPhases& 
 
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
   // The two phases as the answer holds them, as convergeTwoPhases reads them.
-  return unsplitHeld(a, heldTwoPhases(a));
+  return unsplitHeld(a, heldTwoPhases(a), nullptr, false);
 }
 
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a, const ConvergedPair& pair) {
-  if (!pair.held) return unsplitHeld(a, heldTwoPhases(a));
-  return unsplitHeld(a, heldTwoPhases(a, pair), &pair);
+  if (!pair.held) return unsplitHeld(a, heldTwoPhases(a), nullptr, false);
+  return unsplitHeld(a, heldTwoPhases(a, pair), &pair, false);
+}
+
+TwoPhaseConvergence putAsFeed(flash::IsothermalFlash& a, const ConvergedPair& pair) {
+  if (!pair.held) return unsplitHeld(a, heldTwoPhases(a), nullptr, true);
+  return unsplitHeld(a, heldTwoPhases(a, pair), &pair, true);
 }
 
 }  // namespace multiphase

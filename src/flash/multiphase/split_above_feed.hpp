@@ -27,5 +27,10 @@ TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a);
 // to be written), Failed where two liquids of PAIR, written for the vapour they would form,
 // could not be kept.
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a, const ConvergedPair& pair);
+// The two phases of A, or of PAIR where it is held, put as the feed alone as unsplitAboveFeed
+// puts them, whatever their own Gibbs energy: the answer whose phases converge onto no split
+// below the feed (convergeTwoPhases, OnePhase), whose own phases are not converged. Converged
+// where A is put as the one phase, Failed as above, Unchanged where A holds no two phases.
+TwoPhaseConvergence putAsFeed(flash::IsothermalFlash& a, const ConvergedPair& pair);
 
 }  // namespace multiphase

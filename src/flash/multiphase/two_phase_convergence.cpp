@@ -29,7 +29,10 @@ constexpr double kTwoPhaseSpread = 1.0e-5;
 // leaves phases that sum to 1 only within 1e-6, and normalised they miss the balance by as
 // much, whatever their fugacities.
 constexpr double kNormalisedBalance = 1.0e-7;
-// How far (in G/RT per mole of feed) a converged split must lie below the unsplit feed.
+// How far (in G/RT per mole of feed) a converged split must lie below the unsplit feed, unless
+// its phases are distinct (tinySplit): phases converged onto the feed twice lie within
+// rounding of it, and near a critical point of the mixture the phases of a split that close
+// are no surer.
 constexpr double kLowerSplit = 1.0e-10;
 // A component a phase holds below this share, where the other phase holds more of it, is a
 // trace of that phase: the flashes bound their K-values (1e-10 to 1e10), which leaves n-decane
@@ -132,6 +135,20 @@ double normalisedMiss(std::size_t nn, double beta, std::span<const double> z,
     miss = std::max(miss, std::abs(beta * y[i] + (1.0 - beta) * x[i] - z[i]));
   }
   return miss;
+}
+
+// Whether the converged split into the normalised phases X and Y (Y of share FRAC), of Gibbs
+// energy G where the feed's is GF, is a split of a tiny phase: below the feed, though by less
+// than kLowerSplit (a split lowers G by some c (share x apart)^2 / 2: a vapour of 1e-4 of the
+// acid gas at 245 K by 5e-11 RT a mole), its phases further apart than the check's radius of a
+// phase (kSamePhase). Phases that close lie as near the feed's G when they are the feed twice
+// (a stable feed's phases converged onto it, at any share), and are judged as the feed.
+bool tinySplit(std::size_t nn, double g, double gf, double frac, std::span<const double> x,
+               std::span<const double> y) {
+  if (!(g < gf) || !(frac > 0.0 && frac < 1.0)) return false;
+  double apart = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) apart = std::max(apart, std::abs(x[i] - y[i]));
+  return apart > kSamePhase;
 }
 
 // The liquid X and vapour Y (Y of share FRAC) over NN components written into A's words.
@@ -282,9 +299,14 @@ TwoPhaseConvergence convergeTwoPhases(const flash::IsothermalFlash& a, TraceComp
   }
   // The Newton steps to kSplitConverged, from the minimisation's split or, where it failed, the
   // answer's. An answer they cannot converge is not taken. A converged split whose Gibbs
-  // energy is not below the feed's is no split: the answer is left to be judged as the feed.
+  // energy is not below the feed's (by kLowerSplit, or at all for a tiny phase of its own
+  // composition) is no split: the answer is to be judged as the feed alone, never as the
+  // phases it holds (they are not converged).
   if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac)) return TwoPhaseConvergence::Failed;
-  if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
+  const double g = splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY);
+  if (!(g < gf - kLowerSplit) && !tinySplit(nn, g, gf, frac, x, y)) {
+    return TwoPhaseConvergence::OnePhase;
+  }
   // Handed on: two liquids keep the candidate's start K-values, else the answer's own; a pair
   // that replaces a candidate clears the liquid shares where the candidate would have.
   if (phases.twoLiquids && !(candidate && pair.twoLiquids)) {

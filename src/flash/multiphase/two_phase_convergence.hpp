@@ -30,9 +30,15 @@ namespace multiphase {
 // Gibbs energy surface between the phases is flat, each phase's tangent plane then lies below
 // the other phase and well beyond it, further than the check counts a trial's end as that
 // phase (0.001). Failed, and the answer not to be taken, where the Newton steps do not converge
-// (a split whose exact amounts need a phase below zero ends so); a converged split whose Gibbs
-// energy is not below the feed's leaves the answer as it was, to be judged as the feed. Phases
-// further apart than kApartSpread are left as they
+// (a split whose exact amounts need a phase below zero ends so). A converged split whose Gibbs
+// energy is not below the feed's by kLowerSplit (1e-10 RT a mole) is a split only where its
+// phases are distinct (mole fractions more than the check's radius of a phase apart) and it
+// lies below the feed at all: a tiny phase, whose split lowers G by the square of its share
+// (a vapour of 1e-5 of the acid gas at 245 K and 8276.28 kPa, kept as its flash left it,
+// 1e-7 apart in ln f, held 1.33e-5 of the feed where the equation gives 1.10e-5). Any other is
+// no split (OnePhase): phases 0.03 apart in ln f that converge onto the feed twice lie as
+// close to its G. The answer is then to be judged as the feed alone, never as its own
+// phases, which are not converged. Phases further apart than kApartSpread are left as they
 // are (the check refutes them) unless only their traces (below) put them so far apart: those
 // traces are settled first and the answer converged as with TRACES Settled, whatever the check
 // would say of it as given. Allocates nothing.
@@ -40,6 +46,8 @@ enum class TwoPhaseConvergence {
   Unchanged,  // converged already, not a two-phase answer, or one the check refutes as it is
   Converged,  // the converged phases are in PAIR
   Failed,     // not converged: the answer is not to be taken
+  OnePhase,   // converged onto no split below the feed: the answer is the feed alone (PAIR as
+              // it was)
 };
 // With TRACES Settled, an answer whose phases agree but for traces (a component below 1e-10 of
 // a phase, where the other holds more) at a bounded K-value first has each such trace set to

@@ -280,6 +280,19 @@ TEST(NearCriticalAmounts, ShallowSplitsOfAGasCondensateOnEveryRoute) {
   expectExactAmounts(s);
 }
 
+// Tiny splits of the acid gas of Huron, Dufour and Vidal at 245 K (feed 0.5, 0.3, 0.2), just
+// inside its bubble point at 8276.29 kPa: a vapour of 1e-4 and of 1e-5 of the feed. Their
+// converged splits lie below the feed by less than 1e-10 RT a mole, and the exit took that for
+// no split yet let the flash's own phases stand, 8e-8 apart in ln f: the vapour 1.33194e-5
+// where the equation gives 1.09715e-5 (three-phase route, 8276.27536 kPa).
+TEST(NearCriticalAmounts, TinySplitsOfTheAcidGasOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::huronAcidGas());
+  const std::vector<double> z{0.5, 0.3, 0.2};
+  s.states = {{245.0, 8276.19454, z}, {245.0, 8276.27536, z}};
+  expectExactAmounts(s);
+}
+
 // Carbon dioxide for storage with its impurities (nitrogen, methane, hydrogen sulphide; no pair
 // coefficients) near its critical point, about 301 K and 7655 kPa: the positive flash's passes
 // stalled on a split of one phase's copies, the check refuted the merged phase, and the feed

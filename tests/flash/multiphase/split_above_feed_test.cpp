@@ -1,7 +1,8 @@
 // A converged vapour and liquid handed from the exit's convergence to its split's Gibbs test
 // as a candidate (unsplitAboveFeed with a ConvergedPair): the test judges the candidate, not
 // the words the answer still holds, and writes the answer only where it puts the candidate's
-// feed as one phase. On methane / hydrogen sulphide with the Peng-Robinson equation
+// feed as one phase; and a tiny split, whose converged phases lie barely below the feed, taken
+// converged by the exit. On methane / hydrogen sulphide with the Peng-Robinson equation
 // (k = 0.083) at 190 K and 4053 kPa, against the tests' own long-double equilibrium.
 #include "flash/multiphase/split_above_feed.hpp"
 
@@ -9,8 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
+
+#include "flash/multiphase/router_check.hpp"
 
 #include "flash_support.hpp"
 #include "methane_hydrogen_sulphide_set.hpp"
@@ -115,6 +119,63 @@ TEST_F(CandidatePair, IsJudgedInPlaceOfTheAnswersWordsAndWrittenOnlyWhereItIsUns
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_NEAR(w.x[i], c.words.z[i], 1e-15);
       EXPECT_NEAR(w.k[i], c.y[i] / c.x[i], 1e-12);
+    }
+  }
+}
+
+// A tiny split, its phases a little apart in ln f as a flash's own stop leaves them: the feed
+// on the reference's tie line with either liquid at a share of 1e-2 down to 3e-7, the answer
+// that tie line with the smaller phase's methane moved by 1e-7 (ln f 1e-7 apart). From a share
+// of some 1e-5 down, the converged split lies below the feed by less than 1e-10 RT a mole; the
+// exit counted it no split and let the answer's own phases stand, unconverged. The exit writes
+// the equilibrium: the phases of the tie line with their shares, ln f equal within 1e-10.
+TEST_F(CandidatePair, ATinySplitIsWrittenConverged) {
+  const pr_reference::Phases tie = pr_reference::equilibrium(*eos_, {0.7L, 0.3L});
+  ASSERT_EQ(tie.beta.size(), 2u);
+  const std::size_t m = tie.x[0][0] > tie.x[1][0] ? 0 : 1;  // the methane-rich liquid
+  const std::array<std::array<double, 2>, 2> liquids{
+      std::array<double, 2>{static_cast<double>(tie.x[m][0]), static_cast<double>(tie.x[m][1])},
+      std::array<double, 2>{static_cast<double>(tie.x[1 - m][0]),
+                            static_cast<double>(tie.x[1 - m][1])}};
+  for (const std::size_t small : {0u, 1u}) {
+    for (const double share : {1e-2, 1e-4, 1e-5, 3e-6, 1e-6, 3e-7}) {
+      SCOPED_TRACE(testing::Message() << (small == 0 ? "methane" : "hydrogen sulphide")
+                                      << "-rich liquid of share " << share);
+      const std::array<double, 2>& minor = liquids[small];
+      const std::array<double, 2>& major = liquids[1 - small];
+      const double z0 = major[0] + share * (minor[0] - major[0]);
+      // The small phase in the vapour's words, its share FVAPOR.
+      Words w{{z0, 1.0 - z0}, {major[0], major[1]}, {minor[0] * (1.0 + 1e-7), 0.0}, {}, share};
+      w.y[1] = 1.0 - w.y[0];
+      w.k = {w.y[0] / w.x[0], w.y[1] / w.x[1]};
+      flash::SplitState state;
+      state.T = kT;
+      state.P = kP;
+      state.FVAPOR = w.v;
+      state.FLIQHC = state.FTOTLQ = 1.0 - w.v;
+      flash::IsothermalFlash a;
+      a.NCOMP = a.NC = 2;
+      a.Z = w.z;
+      a.X = w.x;
+      a.Y = w.y;
+      a.XK = w.k;
+      a.state = &state;
+      flash::MPFRC1() = -1.0;
+      flash::MPFRC2() = -1.0;
+      EXPECT_EQ(multiphase::routerSplitCheck(a, flash::SplitCheckMode::Settle),
+                flash::SplitVerdict::Settled);
+      EXPECT_NEAR(state.FVAPOR, share, 1e-12);
+      for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(w.y[i], minor[i], 1e-9) << i;
+        EXPECT_NEAR(w.x[i], major[i], 1e-9) << i;
+      }
+      // ln f of the phases as written, by the tests' own equation.
+      const std::vector<Real> x(w.x.begin(), w.x.end()), y(w.y.begin(), w.y.end());
+      const std::vector<Real> px = eos_->lnPhi(x), py = eos_->lnPhi(y);
+      for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_LE(std::fabs(static_cast<double>(std::log(y[i] / x[i]) + py[i] - px[i])), 1e-10)
+            << i;
+      }
     }
   }
 }
