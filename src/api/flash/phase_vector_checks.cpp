@@ -95,8 +95,12 @@ bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, st
 }
 
 bool refusalEndsTheSearch() {
-  const flash::RouterRefusal r = flash::lastRouterRefusal();
-  return r != flash::RouterRefusal::None && r != flash::RouterRefusal::FourthPhase;
+  return flash::lastRouterRefusal() == flash::RouterRefusal::FreeWaterUnsplit;
+}
+
+void keepSearchRefusal(flash::RouterRefusal searchRefusal) {
+  flash::clearRouterRefusal();
+  if (searchRefusal == flash::RouterRefusal::SecondLiquid) flash::refuseForSecondLiquid();
 }
 
 VectorFlashStatus routerRefusalStatus() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "api/flash/stream_vector.hpp"
+#include "flash/algorithms.hpp"
 
 namespace api_flash {
 
@@ -58,10 +59,16 @@ inline constexpr std::string_view kFourthPhaseLine =
 VectorFlashStatus routerRefusalStatus();
 
 // Whether the router's last refusal tells why a dew or bubble point search found no point, so
-// that no scan of the route's flashes looks further: a second liquid the set cannot represent,
-// a free-water phase the model cannot split. A fourth phase at the search's last flash tells
-// nothing of the boundary, which may lie beside it.
+// that no scan of the route's flashes looks further: a free-water phase the model cannot split.
+// A second liquid the set cannot represent or a fourth phase at the search's last flash tells
+// nothing of the boundary, which may lie beyond the region of such states (the carbon-dioxide
+// flood's dew point at 17,456.2 kPa lies 22 K above a region the set refuses for its water).
 bool refusalEndsTheSearch();
+
+// After a scan for a dew or bubble point that found none: the refusals of its probes dropped,
+// and the search's own, SEARCHREFUSAL, kept where it was a second liquid, so that the call
+// still says why (-110).
+void keepSearchRefusal(flash::RouterRefusal searchRefusal);
 
 // Whether FEED holds water of the current method set's water component: the free-water
 // component, else the problem's water component.

@@ -9,6 +9,7 @@
 
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/water_dew_boundary.hpp"
+#include "flash/algorithms.hpp"
 #include "problem/problem.hpp"
 
 namespace api_flash {
@@ -30,6 +31,11 @@ constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside
 // (saturation_point_check.cpp).
 constexpr double kIncipientAnswered = 1e-4;
 constexpr int kMostFailedProbes = 3;          // failed flashes in a row that close a side
+// Probes refused for a reason in a row that close a side: 20 % of T, or a factor of 1.5 of P, in
+// the longest steps. A refused flash costs some 40-80 K-value calls; over the whole reach (a
+// factor of 20 of P) the flood's dew pressure at 380 K from 30,000 kPa, where no point lies,
+// took up to 50,000.
+constexpr int kMostRefusedProbes = 40;
 // Of ln T or ln P: the widest gap between the probes inside a step whose ends both show the phase
 // the point starts from, once a scan without them has found nothing.
 constexpr double kInsideProbeGap = 5e-4;
@@ -41,10 +47,16 @@ constexpr double kInsideProbeGap = 5e-4;
 constexpr int kMostInsideProbes = 400;
 
 // What a fixed-state flash shows: one phase, named a liquid or a vapour (or named a liquid and
-// read as the gas by a dew point's probes), two phases, or no answer.
-enum class Shown { Failed, Liquid, Vapour, Two, LiquidAsGas };
+// read as the gas by a dew point's probes), two phases, or no answer: a flash that failed, or
+// one the router refused for a reason it names (Refused: a second liquid the set cannot report,
+// a fourth phase, a free-water phase the model cannot split), a state whose phases an answer
+// cannot hold rather than a flash that found none.
+enum class Shown { Failed, Refused, Liquid, Vapour, Two, LiquidAsGas };
 
 bool liquidLike(Shown s) { return s == Shown::Liquid || s == Shown::LiquidAsGas; }
+
+// Whether the probe showing S gave phases at all.
+bool answered(Shown s) { return s != Shown::Failed && s != Shown::Refused; }
 
 // The bracket of the wanted boundary in ln X: the one-phase end and the two-phase end.
 struct ScanBracket {
@@ -68,11 +80,13 @@ class SaturationScan {
   Shown at(double u) {
     SidePhases s;
     const double x = std::exp(u);
+    flash::clearRouterRefusal();
     if (!fixedStatePhases(stream_, findsP_ ? t_ : x, findsP_ ? x : p_, water_, s,
-                          dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled) ||
-        (dryOnly_ && s.water > kScanPresent)) {
-      return Shown::Failed;
+                          dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled)) {
+      return flash::lastRouterRefusal() == flash::RouterRefusal::None ? Shown::Failed
+                                                                      : Shown::Refused;
     }
+    if (dryOnly_ && s.water > kScanPresent) return Shown::Failed;
     const bool vapour = s.vapour > kScanPresent, liquid = s.liquid > kScanPresent;
     incipient_ = dew_ ? s.liquid : s.vapour;
     if (vapour && liquid) return Shown::Two;
@@ -96,6 +110,7 @@ class SaturationScan {
   // stepped over its band (301.45-302.09 K) and narrowed onto the bubble end alone, and the dew
   // point went unfound.
   int brackets(double a, Shown sa, double b, Shown sb, std::array<ScanBracket, 2>& out) {
+    startingPair_ = startingPair_ || (starts(sa) && starts(sb));
     if (starts(sa) && sb == Shown::Two) return out[0] = {a, b}, 1;
     if (starts(sb) && sa == Shown::Two) return out[0] = {b, a}, 1;
     const bool oneEach =
@@ -103,7 +118,7 @@ class SaturationScan {
     for (int k = 0; oneEach && k < kMostScanBisections && std::abs(a - b) > kScanWidth; ++k) {
       const double mid = 0.5 * (a + b);
       const Shown sm = at(mid);
-      if (sm == Shown::Failed) return 0;
+      if (!answered(sm)) return 0;
       if (sm == Shown::Two) {
         out[0] = starts(sa) ? ScanBracket{a, mid} : ScanBracket{b, mid};
         out[1] = {b, mid};
@@ -128,7 +143,7 @@ class SaturationScan {
       const double u = a + (b - a) * k / parts;
       const Shown s = at(u);
       if (s == Shown::Two) return out[0] = {before, u}, out[1] = {b, u}, 2;
-      if (s == Shown::Failed) continue;
+      if (!answered(s)) continue;
       if (!starts(s)) return 0;
       before = u;
     }
@@ -137,6 +152,10 @@ class SaturationScan {
 
   // Whether a step whose ends both show the starting phase is probed inside (bandInside).
   void probeInside() { probesInside_ = true; }
+
+  // Whether two neighbouring steps have both shown the phase the point starts from: without
+  // such a pair the pass inside the steps probes nothing the steps did not.
+  bool sawStartingPair() const { return startingPair_; }
 
   // Whether the probes inside the steps are spent: the pass ends there.
   bool spent() const { return probesInside_ && insideProbesLeft_ == 0; }
@@ -152,8 +171,8 @@ class SaturationScan {
     return false;
   }
 
-  // The bracket narrowed to kScanWidth; false on a failed flash, and where the two-phase end
-  // holds the incipient phase as the larger share: the band's other boundary. In a free-water
+  // The bracket narrowed to kScanWidth; false on a flash without phases, and where the two-phase
+  // end holds the incipient phase as the larger share: the band's other boundary. In a free-water
   // set, whose answer is that end itself, false where it holds more than kIncipientAnswered: a
   // jump of the route's flashes, no boundary (carbon dioxide for storage with 300 ppm water at
   // 7500 kPa: one phase above 301.2955 K, a third of the feed liquid below it). A dew point's
@@ -163,7 +182,7 @@ class SaturationScan {
     for (int k = 0; k < kMostScanBisections && std::abs(b.one - b.two) > kScanWidth; ++k) {
       const double mid = 0.5 * (b.one + b.two);
       const Shown sm = at(mid);
-      if (sm == Shown::Failed) return false;
+      if (!answered(sm)) return false;
       (sm == Shown::Two ? b.two : b.one) = mid;
     }
     return at(b.two) == Shown::Two &&
@@ -178,6 +197,7 @@ class SaturationScan {
   bool dryOnly_;
   double incipient_ = 0.0;  // the incipient phase's share at the last probe
   bool probesInside_ = false;
+  bool startingPair_ = false;
   int insideProbesLeft_ = kMostInsideProbes;
 };
 
@@ -187,14 +207,19 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
   const double highest = std::log(findsP ? kHighestPressure : kHighestTemperature);
   const double reach = findsP ? kPressureReach : kTemperatureReach;
   const double longest = findsP ? kLongestPressureStep : kLongestTemperatureStep;
-  // Two cursors, below and above the start, stepped by turns. A probe whose flash fails is
+  // Two cursors, below and above the start, stepped by turns. A probe that shows no phases is
   // stepped over, and no bracket ends at it: where a fluid's light phase turns from a vapour
   // into a second liquid, the route's flash can fail over a band narrower than a step (the wet
   // gas at 195 K, 5211 kPa, between its three-phase region and its bubble point at 5569.6 kPa).
-  // A side closes after kMostFailedProbes failures in a row.
+  // A side closes after kMostFailedProbes failures in a row; a probe refused for a reason
+  // neither counts nor breaks that row, and the side steps on over the refused region, closing
+  // after kMostRefusedProbes such probes in a row. The carbon-dioxide flood with water at
+  // 17,456.2 kPa holds a vapour, an oil and water from about 380.5 to 421.6 K, which a set
+  // without liquid-liquid K-values refuses (-110), and from 368.6 K, in the two-phase band
+  // below, the side closed 4 K into that region, 59 K short of the dew point at 443.85 K.
   double last[2] = {u0, u0}, step[2] = {kFirstScanStep, kFirstScanStep};
   Shown shown[2] = {s0, s0};
-  int failures[2] = {0, 0};
+  int failures[2] = {0, 0}, refusals[2] = {0, 0};
   bool open[2] = {true, true};
   bool any = false;
   while (!any && (open[0] || open[1]) && !scan.spent()) {
@@ -206,11 +231,12 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
         continue;
       }
       const Shown s = scan.at(u);
-      failures[k] = s == Shown::Failed ? failures[k] + 1 : 0;
-      if (failures[k] >= kMostFailedProbes) open[k] = false;
+      if (s != Shown::Refused) failures[k] = s == Shown::Failed ? failures[k] + 1 : 0;
+      refusals[k] = s == Shown::Refused ? refusals[k] + 1 : 0;
+      if (failures[k] >= kMostFailedProbes || refusals[k] >= kMostRefusedProbes) open[k] = false;
       // A bracket that narrows onto another boundary is passed over.
-      any = s != Shown::Failed && shown[k] != Shown::Failed &&
-            scan.boundaryBetween(last[k], shown[k], u, s, found);
+      any =
+          answered(s) && answered(shown[k]) && scan.boundaryBetween(last[k], shown[k], u, s, found);
       last[k] = u, shown[k] = s;
       step[k] = std::min(longest, kScanGrowth * step[k]);
     }
@@ -226,13 +252,16 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
   if (!(x0 > 0.0)) return false;
   const double u0 = std::log(x0);
   SaturationScan scan(stream, dew, findsP, water, t, p, freeWaterInFeed());
+  // A start the route refuses for a reason lies inside a region of more phases than an answer
+  // holds; the point can lie beyond its edge (the flood from 340 K).
   const Shown s0 = scan.at(u0);
   if (s0 == Shown::Failed) return false;
   ScanBracket found;
   // A band narrower than a step, one phase the point starts from on both sides of it, shows at
-  // neither end: where the steps alone find nothing, the scan is run again probing inside them.
+  // neither end: where the steps alone find nothing, the scan is run again probing inside them,
+  // if any two neighbouring steps showed that phase.
   bool any = scanFrom(scan, u0, s0, findsP, found);
-  if (!any) {
+  if (!any && scan.sawStartingPair()) {
     scan.probeInside();
     any = scanFrom(scan, u0, s0, findsP, found);
   }

@@ -34,7 +34,15 @@ namespace api_flash {
 // becomes its two-phase end, and the stream is left flashed there (its liquid and incipient
 // phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). A probe whose
 // flash fails is stepped over (no bracket ends at it); a side stops after three such probes in a
-// row. False where no step finds such a boundary and where the flash at the start fails. Where
+// row. A probe the route refuses for a reason it names (flash::lastRouterRefusal: a second
+// liquid the set cannot report, a fourth phase, a free-water phase the model cannot split) is
+// stepped over too, but neither counts towards those three nor breaks their row: its side steps
+// on over the refused region, closing after 40 such probes in a row (20 % of T, a factor of 1.5
+// of P, in the longest steps), and the scan runs from a start so refused (the carbon-dioxide
+// flood's dew point lies beyond a region its set refuses for the aqueous liquid beside the
+// vapour and the oil). The pass inside the steps is taken only where two neighbouring steps
+// showed the starting phase; the probes leave the router's refusal cleared or their own.
+// False where no step finds such a boundary and where the flash at the start fails outright. Where
 // the set decants free water from a feed that holds some (freeWaterInFeed,
 // water_dew_boundary.hpp), only a boundary of the hydrocarbons holding all the water is
 // found: a probe that shows free water is taken as a failed one (the water's own boundary is

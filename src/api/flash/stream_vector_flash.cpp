@@ -592,6 +592,7 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
       refusalEndsTheSearch())
     return VectorFlashStatus::Failed;
   const bool offBoundaryBefore = pointOffTheBoundaryShare() > 0.0;
+  const flash::RouterRefusal searchRefusal = flash::lastRouterRefusal();
   double t = t0, p = p0;  // the scan's two-phase end
   if (!dew && freeWaterInFeed() &&
       freeWaterBoundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p))
@@ -605,7 +606,7 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
                                bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec,
                                                      nc, n, type, rate, t, p)))
     return VectorFlashStatus::Ok;
-  flash::clearRouterRefusal();
+  keepSearchRefusal(searchRefusal);
   if (!offBoundaryBefore) clearPointsOffTheBoundary();
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }

@@ -15,6 +15,8 @@
 #include "fixtures/problem_builder.hpp"
 #include "flash/flash_state.hpp"
 #include "flash_support.hpp"
+#include "outside_feeds.hpp"
+#include "routed_problem.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -36,8 +38,9 @@ struct MissingPoint {
 // at 848 K took 110,387 (FEED) and 30,431 (SRK-FEED).
 constexpr std::int64_t kMostCalls = 20000;
 
-std::int64_t kvalueCallsOf(const MissingPoint& m, std::int32_t& ierr) {
-  std::vector<double> z = fixtures::kGasPlantFeed, y(z.size()), x(z.size()), w(z.size());
+// The K-value calls of the search of M for the feed Z, its status into IERR.
+std::int64_t kvalueCallsOf(const MissingPoint& m, std::vector<double> z, std::int32_t& ierr) {
+  std::vector<double> y(z.size()), x(z.size()), w(z.size());
   api_flash::FlashRequest in;
   in.tempin = m.t;
   in.presin = m.p * 1000.0;
@@ -72,9 +75,38 @@ TEST(SaturationScanCost, AMissingPointIsRefusedAfterABoundedScan) {
       SCOPED_TRACE(std::string(multiphase ? "41=2" : "plant") + " type " +
                    std::to_string(m.type) + " " + m.stream);
       std::int32_t ierr = 0;
-      const std::int64_t calls = kvalueCallsOf(m, ierr);
+      const std::int64_t calls = kvalueCallsOf(m, fixtures::kGasPlantFeed, ierr);
       EXPECT_NE(ierr, 0);
       EXPECT_LE(calls, kMostCalls);
+    }
+  }
+}
+
+// The scan steps over probes its route refuses for a reason (a second liquid the set cannot
+// report) to the end of its reach, and runs from a start so refused. The carbon-dioxide flood's
+// rich fluid on its set without liquid-liquid K-values: its dew pressure at 380 K from 30,000
+// kPa, where two phases and refused states fill the reach (the search's own refusal, -110, had
+// kept the scan from running), and at 443.846847 K from 330 times its dew pressure, a start the
+// set refuses, the point beyond the reach (-101).
+TEST(SaturationScanCost, AScanOverRefusedStatesIsBounded) {
+  testing_support::StopThrows stop;
+  const fluid_systems::FluidSystem& flood = outside_feeds::carbonDioxideFlood();
+  const std::vector<double> z{0.76, 0.0475, 0.0475, 0.095, 0.05};
+  const std::vector<MissingPoint> points{{false, 4, "FEED", 380.0, 30000.0},
+                                         {false, 4, "FEED", 443.846847, 330.0 * 17456.2}};
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    if (r.liquidLiquid) continue;
+    testing_support::TempDir dir;
+    flash_test::OpenProblem problem(
+        dir, exports_test::routedProblem("flood", flood.components, flood.kij, 380.0, 17456.2, z,
+                                         {false, r.switch41, r.switch45}));
+    for (const MissingPoint& m : points) {
+      SCOPED_TRACE(std::string(r.name) + " type 4 at " + std::to_string(m.t) + " K from " +
+                   std::to_string(m.p) + " kPa");
+      std::int32_t ierr = 0;
+      const std::int64_t calls = kvalueCallsOf(m, z, ierr);
+      EXPECT_NE(ierr, 0);
+      EXPECT_LE(calls, kMostCalls) << calls;
     }
   }
 }
