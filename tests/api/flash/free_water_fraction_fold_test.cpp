@@ -71,14 +71,15 @@ exports_test::VflashCall atFraction(double vfrac, double p, double start) {
 double largestSplit(double p) {
   double most = 0.0;
   for (int k = 0; k <= 600; ++k) {
-    const exports_test::VflashCall c = exports_test::vflash(kFixedState, 299.0 + 0.005 * k, p, feed());
+    const exports_test::VflashCall c =
+        exports_test::vflash(kFixedState, 299.0 + 0.005 * k, p, feed());
     if (c.ierr == 0 && c.fv > 0.0 && c.fv < 1.0) most = std::max(most, c.fv);
   }
   return most;
 }
 
 struct PressureCases {
-  double p;                      // kPa
+  double p;                       // kPa
   std::vector<double> fractions;  // each either reached by the route's flashes or beyond the fold
 };
 
@@ -116,14 +117,16 @@ TEST(FreeWaterFractionFold, FractionsTheFlashesPassAreAnsweredFromEveryStart) {
           const exports_test::VflashCall c = atFraction(vfrac, row.p, start);
           ASSERT_EQ(c.ierr, 0);
           EXPECT_NEAR(c.fv, vfrac, kTolerance);
-          const exports_test::VflashCall at = exports_test::vflash(kFixedState, c.tOut, row.p, feed());
+          const exports_test::VflashCall at =
+              exports_test::vflash(kFixedState, c.tOut, row.p, feed());
           const exports_test::VflashCall up =
               exports_test::vflash(kFixedState, c.tOut + 0.002, row.p, feed());
           const exports_test::VflashCall down =
               exports_test::vflash(kFixedState, c.tOut - 0.002, row.p, feed());
           ASSERT_EQ(at.ierr, 0);
           const double slope = std::fabs(up.fv - down.fv) / 0.004;
-          EXPECT_NEAR(at.fv, vfrac, kTolerance + 2.0 * slope * exports_test::kWordPrecision * c.tOut)
+          EXPECT_NEAR(at.fv, vfrac,
+                      kTolerance + 2.0 * slope * exports_test::kWordPrecision * c.tOut)
               << "T " << c.tOut << " K";
         }
       }
