@@ -17,6 +17,7 @@
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/root_search.hpp"
+#include "api/flash/saturation_point_check.hpp"
 #include "api/flash/set_verdicts.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
@@ -461,18 +462,34 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     // The dew point is stood for in the same way by the flashes above the bubble point (a
     // liquid rich in n-heptane beside hydrogen keeps some of itself a liquid up to the highest
     // temperature the flash takes), unless the bubble point failed too: then the scan alone.
+    // A dew point refused only because the point found lies inside the two-phase region is
+    // stood for as one not found, its line held (ScopedPointOffTheBoundaryHeld): where the split
+    // folds over before the feed is all vapour, the search for a dew point can stop there from
+    // some starts and not from others. The line is said where the call is refused all the same.
     const std::uint64_t linesBeforeDew = refusalLinesSaid();
-    if (e = flashVectors(kDewAtP); e != 0) {
+    double dewOffBoundary = 0.0;
+    {
+      const ScopedPointOffTheBoundaryHeld held;
+      e = flashVectors(kDewAtP);
+      dewOffBoundary = held.share();
+    }
+    const auto dewRefused = [&](std::int32_t status) {
+      if (status != 0 && dewOffBoundary > 0.0) sayPointOffTheBoundary(dewOffBoundary);
+      return status;
+    };
+    if (e != 0) {
       // Neither point gives a limit: only the scan from TEMPIN can bracket the fraction (a wet
       // feed whose water-rich liquid forms first beside a dry liquid the set cannot report).
       if (bubble != 0) {
+        dewRefused(e);
         if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew)
           return kFlashBubbleBase - bubble;
         return fractionBesideLimits(idebug, unit, in, kFlashBubbleBase - bubble);
       }
-      if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew) return kFlashDewBase - e;
+      if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew)
+        return dewRefused(kFlashDewBase - e);
       if (!limitBesideSaturation(tBubble, in.vfrac, FractionLimit::UpperBesideBubblePoint, hmax))
-        return fractionBesideLimits(idebug, unit, in, kFlashDewBase - e);
+        return dewRefused(fractionBesideLimits(idebug, unit, in, kFlashDewBase - e));
     } else {
       hmax = phaseEnthalpySum();
       saturation.dewAtMax = true;

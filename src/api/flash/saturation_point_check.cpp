@@ -24,6 +24,10 @@ namespace {
 // since the last clearPointsOffTheBoundary (0: none refused so).
 double gOffBoundaryShare = 0.0;
 
+// Whether a ScopedPointOffTheBoundaryHeld lives, and the largest share of the lines it held.
+bool gHoldOffBoundaryLine = false;
+double gHeldOffBoundaryShare = 0.0;
+
 // Notes a point refused because its own fixed-state flash holds SHARE of the feed in the
 // incipient phase; true where SHARE is within the rule (the point stands).
 bool withinPointRule(double share, double rule) {
@@ -122,15 +126,38 @@ bool probedBesideBand(std::int32_t stream, SaturationKind kind, bool findsT, dou
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::saturationPointCheck() { gOffBoundaryShare = 0.0; }
+void kept_values::saturationPointCheck() {
+  gOffBoundaryShare = 0.0;
+  gHoldOffBoundaryLine = false;
+  gHeldOffBoundaryShare = 0.0;
+}
 
 void clearPointsOffTheBoundary() { gOffBoundaryShare = 0.0; }
 
 double pointOffTheBoundaryShare() { return gOffBoundaryShare; }
 
-void sayPointOffTheBoundary() {
+ScopedPointOffTheBoundaryHeld::ScopedPointOffTheBoundaryHeld()
+    : saved_(gHoldOffBoundaryLine), savedShare_(gHeldOffBoundaryShare) {
+  gHoldOffBoundaryLine = true;
+  gHeldOffBoundaryShare = 0.0;
+}
+
+ScopedPointOffTheBoundaryHeld::~ScopedPointOffTheBoundaryHeld() {
+  gHoldOffBoundaryLine = saved_;
+  gHeldOffBoundaryShare = savedShare_;
+}
+
+double ScopedPointOffTheBoundaryHeld::share() const { return gHeldOffBoundaryShare; }
+
+void sayPointOffTheBoundary() { sayPointOffTheBoundary(gOffBoundaryShare); }
+
+void sayPointOffTheBoundary(double share) {
+  if (gHoldOffBoundaryLine) {
+    gHeldOffBoundaryShare = std::max(gHeldOffBoundaryShare, share);
+    return;
+  }
   char shown[32];
-  std::snprintf(shown, sizeof shown, "%.3E", gOffBoundaryShare);
+  std::snprintf(shown, sizeof shown, "%.3E", share);
   sayRefused(
       "THE SATURATION POINT FOUND LIES INSIDE THE TWO-PHASE REGION: ITS OWN FIXED-STATE "
       "FLASH HOLDS " +

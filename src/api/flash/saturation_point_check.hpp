@@ -37,7 +37,30 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
 void clearPointsOffTheBoundary();
 double pointOffTheBoundaryShare();
 
-// The refusal line of a dew or bubble point refused so: the share its own flash held.
+// The refusal line of a dew or bubble point refused so: the share its own flash held (the
+// last point's, or SHARE).
 void sayPointOffTheBoundary();
+void sayPointOffTheBoundary(double share);
+
+// While an object of this type lives, the refusal line of a point refused so is held, not said:
+// the caller stands for the point by other states and says the line (share()) only where they
+// fail too. The vapour-fraction flash takes the dew point so: where the split folds over before
+// the feed is all vapour (carbon dioxide for storage with 300 ppm water at 7500 kPa, whose
+// fraction grows to about 0.66 and then leaps to 1) there is no dew point, and the search for
+// one can stop inside the two-phase region; the flashes above the bubble point still give the
+// fraction's upper limit.
+class ScopedPointOffTheBoundaryHeld {
+ public:
+  ScopedPointOffTheBoundaryHeld();
+  ~ScopedPointOffTheBoundaryHeld();
+  ScopedPointOffTheBoundaryHeld(const ScopedPointOffTheBoundaryHeld&) = delete;
+  ScopedPointOffTheBoundaryHeld& operator=(const ScopedPointOffTheBoundaryHeld&) = delete;
+  // The largest share of the lines held so far (0: none).
+  double share() const;
+
+ private:
+  bool saved_;
+  double savedShare_;
+};
 
 }  // namespace api_flash

@@ -1,0 +1,138 @@
+// Carbon dioxide for storage with 300 ppm water (outside_feeds.hpp) just below the critical
+// point of its hydrocarbons, in a set that decants free water: the flash to a vapour fraction
+// (type 12) on every free-water route. At 7500 kPa the split of the free-water model grows from
+// the bubble point to a vapour fraction of about 0.66 near 301.29 K and then folds over: the
+// fixed-state flashes leap to one phase there, and no dew point lies beyond. At 7550 kPa it folds
+// near 0.28 on the routes 41=2 and 41=-1, near 0.32 on the others.
+//
+// The dew-point flash that gives the search its upper limit can stop inside the two-phase region
+// from some starts (its own fixed-state flash holding a third of the feed as vapour), and the
+// type-12 flash was refused (-251) for it although the fixed-state flashes above the bubble
+// point give that limit, as they do from the starts where the dew-point flash fails outright.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "outside_feeds.hpp"
+#include "routed_problem.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace free_water_fraction_fold_test {
+
+constexpr std::int32_t kFixedState = 1, kVapourFraction = 12;
+constexpr std::size_t kWater = 4;
+constexpr double kTolerance = 1e-6;  // the call's tolerance on the fraction
+
+std::vector<double> feed() { return outside_feeds::carbonDioxideStorageWaterFeed(); }
+
+// The free-water set of the storage fluid on route R, opened; closed at the end of its scope.
+class OpenedRoute {
+ public:
+  explicit OpenedRoute(const exports_test::NamedRoute& r) {
+    const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "fwfold", s.components, s.kij, 301.0, 7500.0, feed(), {false, r.switch41, r.switch45});
+    exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
+    fixtures::buildProblem(dir_.path(), d);
+    opened_ = exports_test::openThroughExport(dir_, "fwfold") == 0;
+  }
+  ~OpenedRoute() { PACLOS(); }
+  OpenedRoute(const OpenedRoute&) = delete;
+  OpenedRoute& operator=(const OpenedRoute&) = delete;
+  bool opened() const { return opened_; }
+
+ private:
+  testing_support::TempDir dir_;
+  bool opened_ = false;
+};
+
+// Type 12 for VFRAC at P kPa from START K.
+exports_test::VflashCall atFraction(double vfrac, double p, double start) {
+  exports_test::VflashCall c;
+  c.type = kVapourFraction;
+  c.t = start;
+  c.p = p * 1000.0;
+  c.vfrac = vfrac;
+  c.z = feed();
+  c.ncomp = static_cast<std::int32_t>(c.z.size());
+  return c.run();
+}
+
+// The largest vapour fraction of a split the route's fixed-state flashes give at P kPa, stepped
+// 0.005 K over 299-302 K (the fold lies near 301 K at both pressures of the table).
+double largestSplit(double p) {
+  double most = 0.0;
+  for (int k = 0; k <= 600; ++k) {
+    const exports_test::VflashCall c =
+        exports_test::vflash(kFixedState, 299.0 + 0.005 * k, p, feed());
+    if (c.ierr == 0 && c.fv > 0.0 && c.fv < 1.0) most = std::max(most, c.fv);
+  }
+  return most;
+}
+
+struct PressureCases {
+  double p;                       // kPa
+  std::vector<double> fractions;  // each either reached by the route's flashes or beyond the fold
+};
+
+// Every fraction the route's fixed-state flashes pass through is answered from every start,
+// 290 to 306 K, to the call's tolerance, and the answer's own fixed-state flash holds it (to the
+// call's tolerance and what the single-precision temperature word moves the fraction); a fraction
+// beyond the fold (more than 0.01 above the largest split seen) stays refused. The starts near
+// 300 K are those whose dew-point flash stopped inside the two-phase region.
+TEST(FreeWaterFractionFold, FractionsTheFlashesPassAreAnsweredFromEveryStart) {
+  testing_support::StopThrows stop;
+  const std::vector<PressureCases> table{{7500.0, {0.1, 0.3, 0.5, 0.6, 0.65, 0.7}},
+                                         {7550.0, {0.1, 0.2, 0.25, 0.3}}};
+  const std::vector<double> starts{290.0, 295.0, 298.0, 299.0, 299.5, 300.0,
+                                   300.5, 301.0, 301.5, 302.0, 306.0};
+  constexpr double kBeyondFold = 0.01;
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    const OpenedRoute route(r);
+    ASSERT_TRUE(route.opened()) << r.name;
+    for (const PressureCases& row : table) {
+      const double reach = largestSplit(row.p);
+      ASSERT_GT(reach, 0.25) << r.name << " at " << row.p << " kPa";
+      for (const double vfrac : row.fractions) {
+        const std::string where = std::string(r.name) + " at " + std::to_string(row.p) +
+                                  " kPa, fraction " + std::to_string(vfrac) + " (flashes reach " +
+                                  std::to_string(reach) + ")";
+        if (vfrac > reach + kBeyondFold) {
+          // Beyond the fold: refused (one start; each refusal scans for a bracket at length).
+          const exports_test::VflashCall c = atFraction(vfrac, row.p, 301.0);
+          EXPECT_NE(c.ierr, 0) << where << ": answered at " << c.tOut << " K, V " << c.fv;
+          continue;
+        }
+        if (vfrac > reach) continue;  // within the scan's step of the fold: either may stand
+        for (const double start : starts) {
+          SCOPED_TRACE(where + " from " + std::to_string(start) + " K");
+          const exports_test::VflashCall c = atFraction(vfrac, row.p, start);
+          ASSERT_EQ(c.ierr, 0);
+          EXPECT_NEAR(c.fv, vfrac, kTolerance);
+          const exports_test::VflashCall at =
+              exports_test::vflash(kFixedState, c.tOut, row.p, feed());
+          const exports_test::VflashCall up =
+              exports_test::vflash(kFixedState, c.tOut + 0.002, row.p, feed());
+          const exports_test::VflashCall down =
+              exports_test::vflash(kFixedState, c.tOut - 0.002, row.p, feed());
+          ASSERT_EQ(at.ierr, 0);
+          const double slope = std::fabs(up.fv - down.fv) / 0.004;
+          EXPECT_NEAR(at.fv, vfrac,
+                      kTolerance + 2.0 * slope * exports_test::kWordPrecision * c.tOut)
+              << "T " << c.tOut << " K";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace free_water_fraction_fold_test
+}  // namespace
