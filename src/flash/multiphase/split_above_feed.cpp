@@ -121,6 +121,13 @@ TwoPhaseConvergence unsplitHeld(flash::IsothermalFlash& a, const HeldTwoPhases& 
   return TwoPhaseConvergence::Converged;
 }
 
+// The candidate PAIR where it is held, else A's own answer, put back as one phase (unsplitHeld).
+TwoPhaseConvergence unsplitPair(flash::IsothermalFlash& a, const ConvergedPair& pair,
+                                bool whole) {
+  if (!pair.held) return unsplitHeld(a, heldTwoPhases(a), nullptr, whole);
+  return unsplitHeld(a, heldTwoPhases(a, pair), &pair, whole);
+}
+
 }  // namespace
 
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
@@ -129,13 +136,11 @@ TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
 }
 
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a, const ConvergedPair& pair) {
-  if (!pair.held) return unsplitHeld(a, heldTwoPhases(a), nullptr, false);
-  return unsplitHeld(a, heldTwoPhases(a, pair), &pair, false);
+  return unsplitPair(a, pair, false);
 }
 
 TwoPhaseConvergence putAsFeed(flash::IsothermalFlash& a, const ConvergedPair& pair) {
-  if (!pair.held) return unsplitHeld(a, heldTwoPhases(a), nullptr, true);
-  return unsplitHeld(a, heldTwoPhases(a, pair), &pair, true);
+  return unsplitPair(a, pair, true);
 }
 
 }  // namespace multiphase

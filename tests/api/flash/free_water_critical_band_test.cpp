@@ -30,6 +30,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
+#include "storage_water_route.hpp"
 #include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
@@ -42,7 +43,6 @@ namespace free_water_critical_band_test {
 using pr_reference::Real;
 
 constexpr std::int32_t kFixedState = 1, kEnthalpyAtP = 3, kEntropyAtP = 9;
-constexpr std::size_t kWater = 4;
 
 // With VENDRAKOL_FINE_CO2_BAND set, the fine grid over 300-306 K and 7300-8300 kPa (minutes).
 bool fineBand() { return std::getenv("VENDRAKOL_FINE_CO2_BAND") != nullptr; }
@@ -52,30 +52,9 @@ std::vector<double> steps(double from, double to, double step) {
   return out;
 }
 
-std::vector<double> feed() { return outside_feeds::carbonDioxideStorageWaterFeed(); }
-
-// The free-water set of the storage fluid on route R, opened; closed at the end of its scope.
-class OpenedRoute {
- public:
-  explicit OpenedRoute(const exports_test::NamedRoute& r) {
-    const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "fwcrit", s.components, s.kij, 301.0, 7600.0, feed(), {false, r.switch41, r.switch45});
-    exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
-    // The built-in transport methods: VPROPS forms every property.
-    for (std::size_t slot = 12; slot <= 16; ++slot) d.methodSets[0].codes[slot - 1] = 2;
-    fixtures::buildProblem(dir_.path(), d);
-    opened_ = exports_test::openThroughExport(dir_, "fwcrit") == 0;
-  }
-  ~OpenedRoute() { PACLOS(); }
-  OpenedRoute(const OpenedRoute&) = delete;
-  OpenedRoute& operator=(const OpenedRoute&) = delete;
-  bool opened() const { return opened_; }
-
- private:
-  testing_support::TempDir dir_;
-  bool opened_ = false;
-};
+using storage_water_route::feed;
+using storage_water_route::kWater;
+using storage_water_route::OpenedRoute;
 
 std::string words(const exports_test::VflashCall& c) {
   return "status " + std::to_string(c.ierr) + ", T " + std::to_string(c.tOut) + ", V " +

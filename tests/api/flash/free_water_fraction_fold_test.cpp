@@ -18,9 +18,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
-#include "fixtures/problem_builder.hpp"
-#include "outside_feeds.hpp"
-#include "routed_problem.hpp"
+#include "storage_water_route.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -28,31 +26,10 @@ namespace {
 namespace free_water_fraction_fold_test {
 
 constexpr std::int32_t kFixedState = 1, kVapourFraction = 12;
-constexpr std::size_t kWater = 4;
 constexpr double kTolerance = 1e-6;  // the call's tolerance on the fraction
 
-std::vector<double> feed() { return outside_feeds::carbonDioxideStorageWaterFeed(); }
-
-// The free-water set of the storage fluid on route R, opened; closed at the end of its scope.
-class OpenedRoute {
- public:
-  explicit OpenedRoute(const exports_test::NamedRoute& r) {
-    const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "fwfold", s.components, s.kij, 301.0, 7500.0, feed(), {false, r.switch41, r.switch45});
-    exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
-    fixtures::buildProblem(dir_.path(), d);
-    opened_ = exports_test::openThroughExport(dir_, "fwfold") == 0;
-  }
-  ~OpenedRoute() { PACLOS(); }
-  OpenedRoute(const OpenedRoute&) = delete;
-  OpenedRoute& operator=(const OpenedRoute&) = delete;
-  bool opened() const { return opened_; }
-
- private:
-  testing_support::TempDir dir_;
-  bool opened_ = false;
-};
+using storage_water_route::feed;
+using storage_water_route::OpenedRoute;
 
 // Type 12 for VFRAC at P kPa from START K.
 exports_test::VflashCall atFraction(double vfrac, double p, double start) {

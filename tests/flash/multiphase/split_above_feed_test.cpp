@@ -28,12 +28,36 @@ using multiphase::ConvergedPair;
 using multiphase::TwoPhaseConvergence;
 using pr_reference::Real;
 
-class CandidatePair : public multiphase_test::MethaneHydrogenSulphideSet {};
-
 // The answer's own words: a liquid X, a vapour Y (share V), K-values XK, over two components.
 struct Words {
   std::vector<double> z, x, y, k;
   double v = 0.0;
+};
+
+class CandidatePair : public multiphase_test::MethaneHydrogenSulphideSet {
+ protected:
+  // The answer of words W at the fixture's state as the exit reads it: the flash's arrays on W,
+  // its shares the vapour's V and the liquid's rest, the multiphase fractions cleared.
+  struct BoundAnswer {
+    flash::SplitState state;
+    flash::IsothermalFlash a;
+    explicit BoundAnswer(Words& w) {
+      state.T = kT;
+      state.P = kP;
+      state.FVAPOR = w.v;
+      state.FLIQHC = state.FTOTLQ = 1.0 - w.v;
+      a.NCOMP = a.NC = 2;
+      a.Z = w.z;
+      a.X = w.x;
+      a.Y = w.y;
+      a.XK = w.k;
+      a.state = &state;
+      flash::MPFRC1() = -1.0;
+      flash::MPFRC2() = -1.0;
+    }
+    BoundAnswer(const BoundAnswer&) = delete;
+    BoundAnswer& operator=(const BoundAnswer&) = delete;
+  };
 };
 
 // Each case: the answer's words judged alone would give the other verdict than the candidate.
@@ -82,21 +106,9 @@ TEST_F(CandidatePair, IsJudgedInPlaceOfTheAnswersWordsAndWrittenOnlyWhereItIsUns
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Words w = c.words;
-    flash::SplitState state;
-    state.T = kT;
-    state.P = kP;
-    state.FVAPOR = w.v;
-    state.FLIQHC = 1.0 - w.v;
-    state.FTOTLQ = state.FLIQHC;
-    flash::IsothermalFlash a;
-    a.NCOMP = a.NC = 2;
-    a.Z = w.z;
-    a.X = w.x;
-    a.Y = w.y;
-    a.XK = w.k;
-    a.state = &state;
-    flash::MPFRC1() = -1.0;
-    flash::MPFRC2() = -1.0;
+    BoundAnswer bound(w);
+    flash::IsothermalFlash& a = bound.a;
+    flash::SplitState& state = bound.state;
     const auto pair = std::make_unique<ConvergedPair>();
     std::copy(c.x.begin(), c.x.end(), pair->x.begin());
     std::copy(c.y.begin(), c.y.end(), pair->y.begin());
@@ -148,20 +160,9 @@ TEST_F(CandidatePair, ATinySplitIsWrittenConverged) {
       Words w{{z0, 1.0 - z0}, {major[0], major[1]}, {minor[0] * (1.0 + 1e-7), 0.0}, {}, share};
       w.y[1] = 1.0 - w.y[0];
       w.k = {w.y[0] / w.x[0], w.y[1] / w.x[1]};
-      flash::SplitState state;
-      state.T = kT;
-      state.P = kP;
-      state.FVAPOR = w.v;
-      state.FLIQHC = state.FTOTLQ = 1.0 - w.v;
-      flash::IsothermalFlash a;
-      a.NCOMP = a.NC = 2;
-      a.Z = w.z;
-      a.X = w.x;
-      a.Y = w.y;
-      a.XK = w.k;
-      a.state = &state;
-      flash::MPFRC1() = -1.0;
-      flash::MPFRC2() = -1.0;
+      BoundAnswer bound(w);
+      flash::IsothermalFlash& a = bound.a;
+      flash::SplitState& state = bound.state;
       EXPECT_EQ(multiphase::routerSplitCheck(a, flash::SplitCheckMode::Settle),
                 flash::SplitVerdict::Settled);
       EXPECT_NEAR(state.FVAPOR, share, 1e-12);
