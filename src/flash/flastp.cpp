@@ -596,6 +596,39 @@ void answerRefutedLoneLiquid(IsothermalFlash& a, const EntryValues& entry, const
   judgeAnswer(a, entry, false, false);
 }
 
+// A checked route of a set that decants free water (no liquid-liquid K-values) whose default
+// flash (FLASHT) failed at A's own T and P with a vapour and a hydrocarbon liquid: that split
+// starts the convergence on the free-water basis, and what converges and the check lets stand
+// answers, as the free-water flash takes the last pass of its own phase search. Beside the fold
+// of the model's vapour-liquid split its K-value passes creep (the K-values' Jacobian all but
+// singular there): carbon dioxide for storage with 300 ppm water at 7520 kPa ran out of passes
+// at 301.23 and 301.25 K with the split of their neighbours (a vapour fraction of 0.52) in hand,
+// where the free-water flash fails too, and the call was refused -110 for a second liquid
+// between answered states. A split that does not converge or stand leaves FLASHT's failure as
+// it came for the failed route's own flash.
+void answerFailedFreeWaterSplit(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry,
+                                bool flashtFailed) {
+  const double absent = FLTOL(fltol::kAbsent);
+  const SplitState& s = *a.state;
+  if (!flashtFailed || a.IFFAIL != kFlashFailed || !atState(a) || set.liquidLiquid ||
+      polymerSet(set.vle, set.lle) || set.water < 1 || set.water > a.NC || a.NCOMP != a.NC ||
+      !(a.Z[static_cast<std::size_t>(set.water - 1)] > 0.0) || !(s.FVAPOR > absent) ||
+      !(s.FLIQHC > absent)) {
+    return;
+  }
+  if (chooseRouterFamily(a, false, set.vle, set.lle, set.water) != Family::FreeWater) return;
+  if (a.IDEBUG > 0) {
+    writef(a.IOUT, " FLASTP- FLASHT'S LAST SPLIT CONVERGED ON THE FREE-WATER BASIS");
+  }
+  const EntryValues failed(a, kSplitPart | kPhasesPart);
+  a.IFFAIL = kFlashSolved;
+  judgeAnswer(a, entry, false, true);
+  if (a.IFFAIL == kFlashSolved) return;
+  // Refused: FLASHT's failure as it came, for the failed route's own flash to start beside.
+  failed.restore();
+  a.IFFAIL = kFlashFailed;
+}
+
 // 18b. The exit's judgement on a checked route, in order: the answer's balance settled on the
 // flash's own words, phases that are one phase merged, the answer checked (CHECK: not checked
 // by the flash that gave it; or merged) and held to the balance, a failed route answered by
@@ -604,9 +637,13 @@ void answerRefutedLoneLiquid(IsothermalFlash& a, const EntryValues& entry, const
 // passes on to the convergence without being written into the answer: merging phases keeps
 // the balance they held.
 void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry, bool check,
-                 bool familyRan, std::int32_t threshold, std::int32_t& threePhaseLevel) {
+                 bool familyRan, bool flashtRan, std::int32_t threshold,
+                 std::int32_t& threePhaseLevel) {
   settleAnswerBalance(a, set.liquidLiquid, polymerSet(set.vle, set.lle));
+  // FLASHT's own failure, not a refusal of its answer (which gives the caller's values back).
+  const bool flashtFailed = flashtRan && a.IFFAIL == kFlashFailed;
   judgeAnswer(a, entry, set.liquidLiquid, check);
+  answerFailedFreeWaterSplit(a, set, entry, flashtFailed);
   answerFailedRoute(a, entry, set.liquidLiquid, set.vle, set.lle, familyRan, threshold,
                     threePhaseLevel);
   tellSecondLiquid(a, set.liquidLiquid, set.vle, set.lle);
@@ -708,7 +745,8 @@ void FLASTP(IsothermalFlash& a) {
   // positive flash (its thousands digit), the Gibbs route. (The default route's answers are balanced by its split;
   // the exported flashes hold every route's phases to the balance.)
   if (routerChecksAnswers()) {
-    judgeAtExit(a, set, entry, !checkedAlready, run.familyRan, threshold, threePhaseLevel);
+    judgeAtExit(a, set, entry, !checkedAlready, run.familyRan, run.route == Route::Flasht,
+                threshold, threePhaseLevel);
     nameAtExit(a, entry, set.liquidLiquid);
   }
   // 18c. The two liquids of a split in the one order every route gives them.

@@ -423,7 +423,14 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
       {"refuted, the Gibbs flash answers", kPengRobinson, 2, 0, 0, 0.0, gibbsAnswersRefuted,
        unstable, "FLAS3P,FLASHT,CHECK,FLASGB", 0, 0.8},
       {"compare mode's default flash failed, the free-water flash answers", none, 3, 0, 3, 0.2,
-       freeWaterAnswers, unstable, "FLS3W1,FLASHT,FLS3W1", 0, 0.5},
+       freeWaterAnswers, unstable, "FLS3W1,FLASHT,CHECK,FLS3W1", 0, 0.5},
+      // The default flash that fails on a wet feed of a set that decants water leaves its
+      // split to the check, converged on the free-water basis: standing, it answers; refuted,
+      // the route's failure goes on as it came.
+      {"free water, the default flash's failed split stands", none, 2, 0, 3, 0.2, allFail,
+       SplitVerdict::Settled, "FLS3W1,FLASHT,CHECK", 0, 0.7},
+      {"free water, the default flash's failed split refuted", none, 2, 0, 3, 0.2, allFail,
+       unstable, "FLS3W1,FLASHT,CHECK,FLS3W1,REFUSED", 1, 0.25},
       {"switch 45's Gibbs flash failed: no other", none, 0, 1, 0, 0.0, allFail, unstable, "FLASHT",
        1, 0.25},
   };

@@ -76,14 +76,20 @@ bool incipientTraceAtPoint(std::int32_t stream, SaturationKind kind, double t, d
 // 301.34 K with a third of the feed liquid, the route's flashes pass from that split to one
 // phase there, and the dew searches answered the jump's one-phase edge (301.2955 to
 // 301.3150 K by route and start) with the liquid's third still in the flash 1e-6 below it.
-// A point carried onto the equation's own boundary (ONEQUATIONBOUNDARY) is on it by the
-// equation and is not tested. False where the flash fails or the route does not check its
-// answers.
+// In a set that decants free water from a wet feed, whose answer is the route's own flashes,
+// the flash 1e-6 beside the point that holds none of the incipient phase puts the point in a
+// band of one phase short of the jump, no boundary either: from starts of 290 and 306 K the
+// same dew searches answered 301.408 K (0.11 K above the jump, the flashes one phase on both
+// sides of it, the large share 0.1 % below it beyond the jump), and from 299 and 301 K the jump's
+// edge, refused. A point carried onto the equation's own boundary (ONEQUATIONBOUNDARY) is on
+// it by the equation and is not tested. False where the flash fails or the route does not
+// check its answers.
 bool jumpBesidePoint(std::int32_t stream, SaturationKind kind, bool findsT, double t, double p,
                      std::size_t water, bool waterBeside, bool below, double shareBeside,
                      bool onEquationBoundary) {
   constexpr double kNearest = 1e-6;
   constexpr double kJumpShare = 0.05;
+  constexpr double kPresent = 1e-9;  // a phase fraction above this is a phase
   if (onEquationBoundary || !(shareBeside > kJumpShare) || kind == SaturationKind::WaterDew ||
       !flash::routerChecksAnswers()) {
     return false;
@@ -97,7 +103,7 @@ bool jumpBesidePoint(std::int32_t stream, SaturationKind kind, bool findsT, doub
   }
   const double incipient =
       bubble ? near.vapour : 1.0 - near.vapour - (waterBeside ? near.water : 0.0);
-  return incipient > kJumpShare;
+  return incipient > kJumpShare || (freeWaterInFeed() && !(incipient > kPresent));
 }
 
 // A dew or bubble point on the equation's own boundary whose flashes STEP either side show its

@@ -222,9 +222,8 @@ TEST(FreeWaterCriticalBand, TheLoneLiquidIsTheModelsAnswer) {
 // the liquid as a trace, and so does the flash 1e-6 below it, never the third of the feed on
 // the jump's two-phase side; the starts that answer agree. The dew searches answered the
 // jump's one-phase edge, 301.2955 to 301.3150 K by route and start, with the third of the feed
-// liquid 1e-6 below it. The point answered now (301.408 K) lies 0.012 K below the dry
-// hydrocarbons' dew point on the equation; the route's flashes show no liquid between it and
-// the jump.
+// liquid 1e-6 below it, and later 301.408 K from some starts, 0.11 K above the jump with one
+// phase on both sides of it; every start is refused now (free_water_fold_band_test.cpp).
 TEST(FreeWaterCriticalBand, SaturationPointsLieOnTheSetsOwnBoundary) {
   testing_support::StopThrows stop;
   constexpr double kP = 7300.0, kJumpP = 7500.0;

@@ -1,0 +1,157 @@
+// Carbon dioxide for storage with 300 ppm water (outside_feeds.hpp) in the set that decants
+// free water, beside the fold of its model's vapour-liquid split just below the hydrocarbons'
+// critical point: the split of the free-water model folds over near 301.34 K at 7500 kPa (a
+// vapour fraction of about 0.69), near 301.27 K at 7520 kPa (0.54) and near 301.15 K at
+// 7550 kPa (0.32), and the route's fixed-state flashes pass from that split to one phase there.
+//
+// Beside the fold the K-value passes of the default flash creep (the split's Jacobian is all
+// but singular there) and ran out at 7520 kPa and 301.23 and 301.25 K with the split of their
+// neighbours in hand, where the free-water flash fails too: every free-water route refused
+// those two states -110 (a second liquid) between answered neighbours. Above the jump the dew
+// temperature at 7500 kPa was answered 301.408 K from starts of 290 and 306 K, 0.11 K above
+// the route's jump, where the route's fixed-state flashes hold one phase on both sides of it,
+// and refused -101 from starts of 299 and 301 K.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "outside_feeds.hpp"
+#include "storage_water_route.hpp"
+#include "support/free_water_model.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace free_water_fold_band_test {
+
+using pr_reference::Real;
+using storage_water_route::feed;
+using storage_water_route::kWater;
+using storage_water_route::OpenedRoute;
+
+constexpr std::int32_t kFixedState = 1, kDewTemperature = 5;
+
+std::string words(const exports_test::VflashCall& c) {
+  return "status " + std::to_string(c.ierr) + ", T " + std::to_string(c.tOut) + ", V " +
+         std::to_string(c.fv) + ", L " + std::to_string(c.fl) + ", W " + std::to_string(c.fw);
+}
+
+// The water-free fractions of the first four of V, normalised.
+std::vector<Real> dryOf(const std::vector<double>& v) {
+  Real sum = 0.0L;
+  for (std::size_t i = 0; i < kWater; ++i) sum += v[i];
+  std::vector<Real> out;
+  for (std::size_t i = 0; i < kWater; ++i) out.push_back(v[i] / sum);
+  return out;
+}
+
+// Whether the vapour and liquid of C stand as the tests' free-water model's equilibrium at T
+// and P kPa: the same fugacity of every hydrocarbon in both (the vapour at the hydrocarbons'
+// partial pressure, each phase diluted by its own water, as the answer holds it), and no trial
+// of either kind below the plane of the pair (the model holds one vapour and one liquid). The
+// answer's words are single precision: 1e-5 in ln f is some hundred times their rounding.
+void expectModelsSplit(const free_water_model::DryHydrocarbons& dry, double t, double p,
+                       const exports_test::VflashCall& c) {
+  constexpr Real kSameFugacity = 1e-5L, kBelowPlane = -1e-7L;
+  const std::vector<Real> y = dryOf(c.y), x = dryOf(c.x);
+  const free_water_model::FreeWaterModel model(dry, t, p, c.y[kWater], c.x[kWater]);
+  const std::vector<Real> fv = model.lnF(y, free_water_model::kVapour);
+  const std::vector<Real> fl = model.lnF(x, free_water_model::kLiquid);
+  ASSERT_EQ(fv.size(), kWater);
+  ASSERT_EQ(fl.size(), kWater);
+  for (std::size_t i = 0; i < kWater; ++i) {
+    EXPECT_NEAR(static_cast<double>(fv[i] - fl[i]), 0.0, static_cast<double>(kSameFugacity))
+        << "component " << i + 1;
+  }
+  for (const int kind : {free_water_model::kVapour, free_water_model::kLiquid}) {
+    phase_judge::TangentPlane plane(model.asKind(kind), x, {x, y},
+                                    model.asKind(free_water_model::kLiquid));
+    const phase_judge::Least least = plane.least();
+    EXPECT_GE(least.away, kBelowPlane) << "a trial of kind " << kind << " below the pair";
+  }
+}
+
+// Fixed-state flashes across the band below the fold at 7520 kPa, every free-water route: each
+// is answered with a vapour and a liquid and no free water, the split of the tests' model, its
+// vapour fraction rising with the temperature from neighbour to neighbour.
+TEST(FreeWaterFoldBand, FixedStatesBelowTheFoldAreTheModelsSplit) {
+  testing_support::StopThrows stop;
+  const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
+  constexpr double kP = 7520.0;
+  const std::vector<double> temperatures{301.20, 301.21, 301.22, 301.23, 301.24, 301.25};
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    const OpenedRoute route(r);
+    ASSERT_TRUE(route.opened()) << r.name;
+    double before = 0.0;
+    for (const double t : temperatures) {
+      SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K, " + std::to_string(kP) +
+                   " kPa");
+      const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, feed());
+      ASSERT_EQ(c.ierr, 0) << words(c);
+      ASSERT_GT(c.fv, 0.0) << words(c);
+      ASSERT_GT(c.fl, 0.0) << words(c);
+      EXPECT_EQ(c.fw, 0.0) << words(c);
+      EXPECT_GT(c.fv, before) << words(c);
+      before = c.fv;
+      expectModelsSplit(dry, t, kP, c);
+    }
+  }
+}
+
+// The dew temperature at 7500 kPa from starts below, inside and above the jump: the starts
+// agree, every one refused (the route's flashes jump from a third of the feed liquid to none,
+// the model's split folds before the vapour reaches the whole feed, and no flash of the route
+// shows a liquid forming from a trace) or every one answered at one temperature where the
+// route's own flashes show the boundary: the flash 1e-6 below the point holds the liquid as a
+// trace, the flash 1e-7 above none.
+TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
+  testing_support::StopThrows stop;
+  constexpr double kP = 7500.0;
+  const std::vector<double> starts{290.0, 295.0, 299.0, 300.0, 301.0, 301.3, 302.0, 306.0};
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    const OpenedRoute route(r);
+    ASSERT_TRUE(route.opened()) << r.name;
+    std::vector<exports_test::VflashCall> found;
+    for (const double start : starts) {
+      SCOPED_TRACE(std::string(r.name) + " from " + std::to_string(start) + " K");
+      exports_test::VflashCall c;
+      c.type = kDewTemperature;
+      c.t = start;
+      c.p = kP * 1000.0;
+      c.z = feed();
+      c.ncomp = static_cast<std::int32_t>(c.z.size());
+      c.run();
+      found.push_back(c);
+      if (c.ierr != 0) continue;
+      const exports_test::VflashCall below =
+          exports_test::vflash(kFixedState, c.tOut * (1.0 - 1e-6), kP, feed());
+      const exports_test::VflashCall above =
+          exports_test::vflash(kFixedState, c.tOut * (1.0 + 1e-7), kP, feed());
+      EXPECT_GT(below.fl, 0.0) << words(c) << "; 1e-6 below: " << words(below);
+      EXPECT_LT(below.fl, 1e-3) << words(c) << "; 1e-6 below: " << words(below);
+      EXPECT_EQ(above.fl, 0.0) << words(c) << "; 1e-7 above: " << words(above);
+    }
+    for (std::size_t k = 1; k < found.size(); ++k) {
+      SCOPED_TRACE(std::string(r.name) + " from " + std::to_string(starts[k]) + " K against " +
+                   std::to_string(starts[0]) + " K");
+      EXPECT_EQ(found[k].ierr == 0, found[0].ierr == 0)
+          << words(found[k]) << " against " << words(found[0]);
+      if (found[k].ierr == 0 && found[0].ierr == 0) {
+        EXPECT_NEAR(found[k].tOut, found[0].tOut, 1e-6 * found[0].tOut);
+      }
+      // A refusal says the search found no point, not a second liquid.
+      if (found[k].ierr != 0) EXPECT_NE(found[k].ierr, -110) << words(found[k]);
+    }
+  }
+}
+
+}  // namespace free_water_fold_band_test
+}  // namespace
