@@ -13,6 +13,7 @@
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/flash_request_checks.hpp"
 #include "api/flash/fraction_scan.hpp"
+#include "api/flash/fraction_trial.hpp"
 #include "api/flash/fraction_word_miss.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
@@ -437,6 +438,8 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
                                  double hmax) {
   // The limits and the trials keep their flashes' own names: the fraction runs on without a jump.
   const flash::ScopedFlashOwnNames ownNames;
+  // The trials of every search below share one count of K-value calls.
+  const ScopedFractionTrialBudget budget;
   // Limits that are the bubble and the dew point themselves, whose fractions are 0 and 1.
   FractionLimits saturation;
   if (in.iesti == 0) {

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "api/flash/debug_listing.hpp"
+#include "api/flash/fraction_trial.hpp"
 #include "api/flash/fraction_word_miss.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/root_search.hpp"
-#include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "flash/free_water_names.hpp"
 #include "platform/platform.hpp"
@@ -21,11 +21,10 @@
 namespace api_flash {
 namespace {
 
-constexpr std::int32_t kEnthalpyFlash = 3;    // UFLSH: P and H given
-constexpr std::int32_t kFixedStateFlash = 1;  // UFLSH: T and P given
-constexpr std::int32_t kDewPointFlash = 5;    // UFLSH: the dew point at P
-constexpr std::int32_t kBubblePointFlash = 7;  // UFLSH: the bubble point at P
-constexpr double kLimitScale = 1e6;           // the limits are the enthalpy word times this
+constexpr std::int32_t kFixedStateFlash = 1;         // UFLSH: T and P given
+constexpr std::int32_t kDewPointFlash = 5;           // UFLSH: the dew point at P
+constexpr std::int32_t kBubblePointFlash = 7;        // UFLSH: the bubble point at P
+constexpr double kLimitScale = kFractionLimitScale;  // the limits are the enthalpy word times this
 // A converged search whose fraction misses the target by more than this (or TOL when larger)
 // ended on a jump of the fraction, not at the fraction asked for.
 constexpr double kJumpMiss = 1e-3;
@@ -77,21 +76,6 @@ std::int32_t fractionFlashStatus(std::int32_t e) {
                                                                          : kFractionFlashBase - e;
 }
 
-// The enthalpy flash of the feed at X (limit units): the vapour fraction's miss F (VFRAC less
-// the flash's fraction), or false with the flash's status E.
-bool fractionAt(double x, double vfrac, StreamVector feed, std::span<float> feedWords,
-                std::span<float> vap, std::span<float> liq, std::span<float> wat,
-                std::span<float> kvec, double& f, std::int32_t& e) {
-  feed(strvec::kEnthalpy) = static_cast<float>(x / kLimitScale);
-  e = 0;
-  const ScopedEnthalpyTrials trials;
-  UFLSH(feedWords, vap, liq, wat, kvec, kEnthalpyFlash, e);
-  if (e != 0) return false;
-  f = vfrac -
-      static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
-  return true;
-}
-
 // The enthalpies of the limits that are saturation points (NaN where a limit is not): the
 // bubble point's state is the saturated liquid and the dew point's the saturated vapour.
 struct SaturationLimits {
@@ -132,7 +116,8 @@ bool closestBesideWords(double vfrac, double miss, const FractionSides& sides, S
   const double x = aboveCloser ? sides.above : sides.below;
   double f = 0.0;
   std::int32_t e = 0;
-  if (!fractionAt(x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return false;
+  if (!fractionTrial(TrialUse::Answer, x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e))
+    return false;
   trial.x = x;
   trial.f = f;
   trial.vfcalc = vfrac - f;
@@ -161,7 +146,8 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
         // The flash at the trial enthalpy and its vapour fraction.
         ++calls;
         std::int32_t e = 0;
-        if (!fractionAt(trial.x, vfrac, feed, feedWords, vap, liq, wat, kvec, trial.f, e)) {
+        if (!fractionTrial(TrialUse::Search, trial.x, vfrac, feed, feedWords, vap, liq, wat, kvec,
+                           trial.f, e)) {
           ierr = fractionFlashStatus(e);
           sides.failed = trial.x;
           sides.hasFailed = true;
@@ -256,7 +242,8 @@ Beside bracketInValley(double vfrac, double tol, const SideValley& valley, doubl
     ++calls;
     double f = 0.0;
     std::int32_t e = 0;
-    if (!fractionAt(x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return Beside::None;
+    if (!fractionTrial(TrialUse::Search, x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e))
+      return Beside::None;
     if (std::abs(f) <= tol) {
       trial = {x, vfrac - f, f};
       return Beside::Met;
@@ -313,7 +300,7 @@ Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides
       ++calls;
       double f = 0.0;
       std::int32_t e = 0;
-      if (!fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) {
+      if (!fractionTrial(TrialUse::Search, m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) {
         failed = m;
       } else if ((f < 0.0) == (fEnd < 0.0) && f != 0.0) {
         end = m;
@@ -356,13 +343,14 @@ bool answeredLimit(double vfrac, double failed, double other, std::int32_t limit
   bracketed = false;
   if (calls >= limit) return false;
   ++calls;
-  if (!fractionAt(other, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return false;
+  if (!fractionTrial(TrialUse::Search, other, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e))
+    return false;
   nearest = other;
   double fNearest = f;
   while (calls < limit && !noWordBetween(failed, nearest)) {
     const double m = 0.5 * (failed + nearest);
     ++calls;
-    if (!fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) {
+    if (!fractionTrial(TrialUse::Search, m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) {
       failed = m;
       continue;
     }
@@ -505,7 +493,8 @@ bool fixedStateAgrees(double x, double vfrac, double tol, StreamVector feed,
   feed(strvec::kTemperature) = given;
   double f = 0.0;
   std::int32_t e = 0;
-  return agrees && fractionAt(x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e);
+  return agrees &&
+         fractionTrial(TrialUse::Answer, x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e);
 }
 
 // The answer of the search meets VFRAC to TOL, and the fixed-state flash at its temperature
@@ -747,6 +736,9 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   }
   const bool answered =
       answerFound(unit, outcome, vfrac, tol, saturation, feed, feedWords, vap, liq, wat, kvec);
+  // Trials refused for the K-value calls the flash's trials have taken end the search as its
+  // limit of trials does.
+  if (!answered && fractionTrialBudgetSpent()) outcome = FractionOutcome::ScanLimit;
   switch (answered ? FractionOutcome::Found : outcome) {
     case FractionOutcome::Found: {
       if (!answered) {

@@ -1,0 +1,76 @@
+// A vapour fraction (VFLASH type 12) that no state of the route has, refused after a bounded
+// search. The storage fluid with 300 ppm water on its free-water set (storage_water_route.hpp):
+// its split folds over near a vapour fraction of 0.66 at 7500 kPa and 0.28-0.32 at 7550 kPa, and
+// the fixed-state flashes leap to one phase there. Between the fold's two-phase state and the
+// one-phase state beside it lie enthalpies no state of the route has: an enthalpy flash there
+// fails only after the route's own search gives up (up to 55,000 K-value calls on the
+// three-phase and Gibbs routes, against 1,000-4,000 for one that answers). The searches
+// bisected that gap towards each side, trial after failing trial, in the search between the
+// bubble and dew points and again in each bracket of the temperature scan: a fraction beyond
+// the fold took 1.0 to 2.9 million K-value calls (up to 8 s) before it was refused on 41 = 2
+// and -1, 0.6 million on 41 = 3.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "flash/flash_state.hpp"
+#include "storage_water_route.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace fraction_refusal_cost_test {
+
+constexpr std::int32_t kVapourFraction = 12;
+
+// The K-value calls a refusal may make: the trials' own (kFractionTrialKValueCalls, 500,000,
+// and the last trial's, which can pass it by up to some 55,000), and the saturation points,
+// limits and scans around them (up to some 60,000 here). An answered fraction of the fold test
+// takes up to 300,000 (0.6 at 7500 kPa from 300.5 K on 41 = 3).
+constexpr std::int64_t kMostCalls = 650000;
+
+// A fraction beyond the fold at P kPa from START K. From 290 K at 7500 kPa the dew point
+// answers and the search between the bubble and dew points meets the gap; from 301 K it stops
+// inside the two-phase region and the temperature scan's bracket across the fold does.
+struct BeyondTheFold {
+  double p, vfrac, start;
+};
+
+// Type 12 for C's fraction on the open route: its K-value calls, its status into IERR.
+std::int64_t kvalueCallsOf(const BeyondTheFold& c, std::int32_t& ierr) {
+  exports_test::VflashCall call;
+  call.type = kVapourFraction;
+  call.t = c.start;
+  call.p = c.p * 1000.0;
+  call.vfrac = c.vfrac;
+  call.z = storage_water_route::feed();
+  call.ncomp = static_cast<std::int32_t>(call.z.size());
+  const std::int64_t before = flash::kvalueCalls();
+  call.run();
+  ierr = call.ierr;
+  return flash::kvalueCalls() - before;
+}
+
+TEST(FractionRefusalCost, AFractionBeyondTheFoldIsRefusedAfterABoundedSearch) {
+  testing_support::StopThrows stop;
+  const std::vector<BeyondTheFold> cases{
+      {7500.0, 0.8, 290.0}, {7500.0, 0.8, 301.0}, {7550.0, 0.5, 301.0}};
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    const storage_water_route::OpenedRoute route(r);
+    ASSERT_TRUE(route.opened()) << r.name;
+    for (const BeyondTheFold& c : cases) {
+      SCOPED_TRACE(std::string(r.name) + ": " + std::to_string(c.vfrac) + " at " +
+                   std::to_string(c.p) + " kPa from " + std::to_string(c.start) + " K");
+      std::int32_t ierr = 0;
+      const std::int64_t calls = kvalueCallsOf(c, ierr);
+      EXPECT_NE(ierr, 0);
+      EXPECT_LE(calls, kMostCalls);
+    }
+  }
+}
+
+}  // namespace fraction_refusal_cost_test
+}  // namespace
