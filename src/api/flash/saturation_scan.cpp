@@ -85,7 +85,10 @@ class SaturationScan {
         dryOnly_(dryOnly) {}
 
   // What the fixed-state flash at ln X = U shows. With DRYONLY a flash that holds free water
-  // shows no boundary of the hydrocarbons alone (Failed).
+  // shows no boundary of the hydrocarbons alone, and is stepped over as a refused one is
+  // (Refused): counted as failed, three in a row closed the side, and carbon dioxide for storage
+  // with 300 ppm water at 290 K from 1e6 kPa, free water down to some 6300 kPa, had its dew
+  // pressure (5603.6 kPa) refused.
   Shown at(double u) {
     SidePhases s;
     const double x = std::exp(u);
@@ -95,7 +98,7 @@ class SaturationScan {
       return flash::lastRouterRefusal() == flash::RouterRefusal::None ? Shown::Failed
                                                                       : Shown::Refused;
     }
-    if (dryOnly_ && s.water > kScanPresent) return Shown::Failed;
+    if (dryOnly_ && s.water > kScanPresent) return Shown::Refused;
     const bool vapour = s.vapour > kScanPresent, liquid = s.liquid > kScanPresent;
     incipient_ = dew_ ? s.liquid : s.vapour;
     if (vapour && liquid) return Shown::Two;

@@ -50,8 +50,8 @@ namespace api_flash {
 // False where no step finds such a boundary and where the flash at the start fails outright. Where
 // the set decants free water from a feed that holds some (freeWaterInFeed,
 // water_dew_boundary.hpp), only a boundary of the hydrocarbons holding all the water is
-// found: a probe that shows free water is taken as a failed one (the water's own boundary is
-// the water dew point's search). ENDS, where given, gets the bracket's ends: DRY the one-phase
+// found: a probe that shows free water is stepped over as a refused one is (the water's own
+// boundary is the water dew point's search). ENDS, where given, gets the bracket's ends: DRY the one-phase
 // end, INCIPIENT the two-phase one. WATER: the water component (0 none).
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
                               double& t, double& p, WaterDewPoint* ends = nullptr);

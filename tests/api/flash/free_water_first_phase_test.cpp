@@ -194,12 +194,13 @@ std::string setName(const ::testing::TestParamInfo<int>& param) {
 INSTANTIATE_TEST_SUITE_P(DecantingSets, FreeWaterFirstPhase, ::testing::Range(0, 7), setName);
 
 // Carbon dioxide for storage with 300 ppm water on every checked route of its free-water set,
-// types 4 and 10 from starts of 100 to 30,000 kPa. Up to 283 K the gas drops free water first,
+// types 4 and 10 from starts of 1 to 1e6 kPa. Up to 283 K the gas drops free water first,
 // at z_w P = p_w(T) (465 to 3988 kPa): both types answer it, all gas. At 290 K the carbon-dioxide-
 // rich liquid forms first (5603.6 kPa, below the 6320 kPa the water would need): type 4 answers
 // that boundary of the route's own flashes, one phase 1e-6 below it and the liquid beside the gas
 // 1e-6 above, no free water at either; from 100 kPa it was refused (-101), the scan of the
-// route's flashes stopping at 2000 kPa. Such a point stands on the flash at the boundary's
+// route's flashes stopping at 2000 kPa, and from 1e6 kPa, the scan's side closed by the free
+// water its flashes hold down to some 6300 kPa. Such a point stands on the flash at the boundary's
 // two-phase end, whose incipient liquid may reach 1e-4 of the feed.
 TEST(FreeWaterFirstPhaseStorage, DewPressuresFromEveryStartOnEveryRoute) {
   testing_support::StopThrows stop;
@@ -213,7 +214,7 @@ TEST(FreeWaterFirstPhaseStorage, DewPressuresFromEveryStartOnEveryRoute) {
     for (const double t : {255.0, 270.0, 283.0, 290.0}) {
       const double waterFirst = setWaterVapourPressure(t) / zw;
       double first = 0.0;
-      for (const double start : {100.0, 500.0, 2000.0, 12000.0, 30000.0}) {
+      for (const double start : {1.0, 100.0, 500.0, 2000.0, 12000.0, 30000.0, 1.0e6}) {
         SCOPED_TRACE("at " + std::to_string(t) + " K from " + std::to_string(start) + " kPa");
         const exports_test::VflashCall dew = exports_test::vflash(4, t, start, z);
         ASSERT_EQ(dew.ierr, 0);
