@@ -23,6 +23,13 @@ constexpr double kLongestTemperatureStep = 5e-3;
 constexpr double kLongestPressureStep = 1e-2;
 constexpr double kTemperatureReach = 0.6931471805599453;  // ln 2
 constexpr double kPressureReach = 2.995732273553991;      // ln 20
+// Beyond the reach a side probes on at distances from the start that grow by this much a probe
+// (of ln P: a factor of 42, 108, 347, 1500 ... of P) to the end of the range, some ten to twenty
+// probes a side: a start is only a first guess. The carbon-dioxide flood's dew pressure at
+// 443.85 K went unfound from 300 times its upper dew pressure (17,456 kPa), the storage stream's
+// with 300 ppm water at 290 K (5604 kPa) from 100 kPa, and methane / n-hexane / water's at
+// 300 K (7.52 kPa) from 20,000 kPa.
+constexpr double kFarGrowth = 1.25;
 constexpr double kScanWidth = 1e-7;                       // of ln T or ln P: the narrowed bracket
 constexpr int kMostScanBisections = 60;
 constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside a boundary
@@ -31,10 +38,12 @@ constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside
 // (saturation_point_check.cpp).
 constexpr double kIncipientAnswered = 1e-4;
 constexpr int kMostFailedProbes = 3;          // failed flashes in a row that close a side
-// Probes refused for a reason in a row that close a side: 20 % of T, or a factor of 1.5 of P, in
-// the longest steps. A refused flash costs some 40-80 K-value calls; over the whole reach (a
-// factor of 20 of P) the flood's dew pressure at 380 K from 30,000 kPa, where no point lies,
-// took up to 50,000.
+// Probes refused for a reason in a row after which a side probes on at its far distances
+// (kFarGrowth) from there: 20 % of T, or a factor of 1.5 of P, in the longest steps. A refused
+// flash costs some 40-80 K-value calls; stepped finely over the whole reach (a factor of 20 of
+// P) the flood's dew pressure at 380 K from 30,000 kPa took up to 50,000. From 300 times its
+// upper dew pressure at 443.85 K the flood is refused down to some 3.3e6 kPa, and a side that
+// closed there left its dew point at 72,048 kPa unfound.
 constexpr int kMostRefusedProbes = 40;
 // Of ln T or ln P: the widest gap between the probes inside a step whose ends both show the phase
 // the point starts from, once a scan without them has found nothing.
@@ -76,7 +85,10 @@ class SaturationScan {
         dryOnly_(dryOnly) {}
 
   // What the fixed-state flash at ln X = U shows. With DRYONLY a flash that holds free water
-  // shows no boundary of the hydrocarbons alone (Failed).
+  // shows no boundary of the hydrocarbons alone, and is stepped over as a refused one is
+  // (Refused): counted as failed, three in a row closed the side, and carbon dioxide for storage
+  // with 300 ppm water at 290 K from 1e6 kPa, free water down to some 6300 kPa, had its dew
+  // pressure (5603.6 kPa) refused.
   Shown at(double u) {
     SidePhases s;
     const double x = std::exp(u);
@@ -86,7 +98,7 @@ class SaturationScan {
       return flash::lastRouterRefusal() == flash::RouterRefusal::None ? Shown::Failed
                                                                       : Shown::Refused;
     }
-    if (dryOnly_ && s.water > kScanPresent) return Shown::Failed;
+    if (dryOnly_ && s.water > kScanPresent) return Shown::Refused;
     const bool vapour = s.vapour > kScanPresent, liquid = s.liquid > kScanPresent;
     incipient_ = dew_ ? s.liquid : s.vapour;
     if (vapour && liquid) return Shown::Two;
@@ -110,7 +122,7 @@ class SaturationScan {
   // stepped over its band (301.45-302.09 K) and narrowed onto the bubble end alone, and the dew
   // point went unfound.
   int brackets(double a, Shown sa, double b, Shown sb, std::array<ScanBracket, 2>& out) {
-    startingPair_ = startingPair_ || (starts(sa) && starts(sb));
+    startingPair_ = startingPair_ || (!farStep_ && starts(sa) && starts(sb));
     if (starts(sa) && sb == Shown::Two) return out[0] = {a, b}, 1;
     if (starts(sb) && sa == Shown::Two) return out[0] = {b, a}, 1;
     const bool oneEach =
@@ -126,7 +138,7 @@ class SaturationScan {
       }
       (liquidLike(sm) == liquidLike(sa) ? a : b) = mid;
     }
-    return probesInside_ && starts(sa) && starts(sb) ? bandInside(a, b, out) : 0;
+    return probesInside_ && !farStep_ && starts(sa) && starts(sb) ? bandInside(a, b, out) : 0;
   }
 
   // The brackets of a band lying wholly inside the step from A to B, both of whose ends show the
@@ -152,6 +164,12 @@ class SaturationScan {
 
   // Whether a step whose ends both show the starting phase is probed inside (bandInside).
   void probeInside() { probesInside_ = true; }
+
+  // Whether the steps that follow are ones beyond the reach (scanFrom): a band narrower than a
+  // step lies beside a critical point near the start, and no probe looks inside those steps.
+  // Probed inside, they took the flood's dew pressure at 500 K from 5e6 kPa, refused above 3.5e6
+  // kPa, to 24,000 K-value calls.
+  void stepFar(bool far) { farStep_ = far; }
 
   // Whether two neighbouring steps have both shown the phase the point starts from: without
   // such a pair the pass inside the steps probes nothing the steps did not.
@@ -198,6 +216,7 @@ class SaturationScan {
   double incipient_ = 0.0;  // the incipient phase's share at the last probe
   bool probesInside_ = false;
   bool startingPair_ = false;
+  bool farStep_ = false;
   int insideProbesLeft_ = kMostInsideProbes;
 };
 
@@ -211,13 +230,16 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
   // stepped over, and no bracket ends at it: where a fluid's light phase turns from a vapour
   // into a second liquid, the route's flash can fail over a band narrower than a step (the wet
   // gas at 195 K, 5211 kPa, between its three-phase region and its bubble point at 5569.6 kPa).
-  // A side closes after kMostFailedProbes failures in a row; a probe refused for a reason
-  // neither counts nor breaks that row, and the side steps on over the refused region, closing
-  // after kMostRefusedProbes such probes in a row. The carbon-dioxide flood with water at
+  // A side closes after kMostFailedProbes failures in a row, and at the end of the range; a
+  // probe refused for a reason neither counts nor breaks that row, and the side steps on over
+  // the refused region, at its far distances after kMostRefusedProbes such probes in a row.
+  // Past the reach, or such a run, a side's probes lie kFarGrowth farther from the start each
+  // (far), whatever they show. The carbon-dioxide flood with water at
   // 17,456.2 kPa holds a vapour, an oil and water from about 380.5 to 421.6 K, which a set
   // without liquid-liquid K-values refuses (-110), and from 368.6 K, in the two-phase band
   // below, the side closed 4 K into that region, 59 K short of the dew point at 443.85 K.
   double last[2] = {u0, u0}, step[2] = {kFirstScanStep, kFirstScanStep};
+  double far[2] = {0.0, 0.0};  // the distance of a side's last far probe from the start, or 0
   Shown shown[2] = {s0, s0};
   int failures[2] = {0, 0}, refusals[2] = {0, 0};
   bool open[2] = {true, true};
@@ -225,15 +247,20 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
   while (!any && (open[0] || open[1]) && !scan.spent()) {
     for (int k = 0; k < 2 && !any; ++k) {
       if (!open[k]) continue;
-      const double u = last[k] + (k == 0 ? -step[k] : step[k]);
-      if (std::abs(u - u0) > reach || u < lowest || u > highest) {
+      double u = last[k] + (k == 0 ? -step[k] : step[k]);
+      if (far[k] > 0.0 || std::abs(u - u0) > reach || refusals[k] >= kMostRefusedProbes) {
+        far[k] = kFarGrowth * (far[k] > 0.0 ? far[k] : std::min(reach, std::abs(last[k] - u0)));
+        u = k == 0 ? u0 - far[k] : u0 + far[k];
+      }
+      if (u < lowest || u > highest) {
         open[k] = false;
         continue;
       }
+      scan.stepFar(far[k] > 0.0);
       const Shown s = scan.at(u);
       if (s != Shown::Refused) failures[k] = s == Shown::Failed ? failures[k] + 1 : 0;
       refusals[k] = s == Shown::Refused ? refusals[k] + 1 : 0;
-      if (failures[k] >= kMostFailedProbes || refusals[k] >= kMostRefusedProbes) open[k] = false;
+      if (failures[k] >= kMostFailedProbes) open[k] = false;
       // A bracket that narrows onto another boundary is passed over.
       any =
           answered(s) && answered(shown[k]) && scan.boundaryBetween(last[k], shown[k], u, s, found);

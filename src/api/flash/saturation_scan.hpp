@@ -19,7 +19,11 @@ namespace api_flash {
 // the one phase a dew point (DEW) or bubble point starts from (the gas alone, or the liquid
 // alone without vapour) and two phases, by fixed-state flashes of stream N: stepped outward on
 // either side by turns, by 1e-3 of the variable growing to at most 0.5 % of T or 1 % of P, over
-// a factor of 2 of T or 20 of P; where two steps find one phase named a vapour on one side and
+// a factor of 2 of T or 20 of P, and beyond that to the end of the range (1-3000 K, 1e-4 to
+// 1e10 kPa) by probes whose distance from the start in ln T or ln P grows by a quarter each (a
+// factor of 42, 108, 347, 1500 ... of P; some ten to twenty a side), since a start is only a
+// first guess (the carbon-dioxide flood's dew pressure at 443.85 K from 300 times its upper dew
+// pressure); where two steps find one phase named a vapour on one side and
 // a liquid on the other (a band narrower than a step between them, or the fluid's name
 // crossing over beside its critical point), bisected for two phases between them, and where
 // both of those phases are ones the point starts from (a dew point's probes read a liquid as the
@@ -28,25 +32,26 @@ namespace api_flash {
 // 5e-4 of the variable apart (a band narrower than a step with one phase named alike on both
 // sides, as between a critical pressure and the cricondenbar), each end of the band found
 // tried, the nearer first; that pass ends after 400 probes, the steps nearest the start
-// probed first. The bracket found is narrowed by bisection
-// to 1e-7 of the variable (one whose two-phase end holds the incipient phase as the larger
-// share, the band's other boundary, is passed over); T or P
-// becomes its two-phase end, and the stream is left flashed there (its liquid and incipient
+// probed first, and looks inside no step of the growing distances. The bracket found is
+// narrowed by bisection to 1e-7 of the variable (one whose two-phase end holds the incipient
+// phase as the larger share, the band's other boundary, is passed over); T or P becomes its
+// two-phase end, and the stream is left flashed there (its liquid and incipient
 // phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). A probe whose
 // flash fails is stepped over (no bracket ends at it); a side stops after three such probes in a
 // row. A probe the route refuses for a reason it names (flash::lastRouterRefusal: a second
 // liquid the set cannot report, a fourth phase, a free-water phase the model cannot split) is
 // stepped over too, but neither counts towards those three nor breaks their row: its side steps
-// on over the refused region, closing after 40 such probes in a row (20 % of T, a factor of 1.5
-// of P, in the longest steps), and the scan runs from a start so refused (the carbon-dioxide
+// on over the refused region, after 40 such probes in a row (20 % of T, a factor of 1.5 of P, in
+// the longest steps) by the growing distances from there, and the scan runs from a start so
+// refused (the carbon-dioxide
 // flood's dew point lies beyond a region its set refuses for the aqueous liquid beside the
 // vapour and the oil). The pass inside the steps is taken only where two neighbouring steps
 // showed the starting phase; the probes leave the router's refusal cleared or their own.
 // False where no step finds such a boundary and where the flash at the start fails outright. Where
 // the set decants free water from a feed that holds some (freeWaterInFeed,
 // water_dew_boundary.hpp), only a boundary of the hydrocarbons holding all the water is
-// found: a probe that shows free water is taken as a failed one (the water's own boundary is
-// the water dew point's search). ENDS, where given, gets the bracket's ends: DRY the one-phase
+// found: a probe that shows free water is stepped over as a refused one is (the water's own
+// boundary is the water dew point's search). ENDS, where given, gets the bracket's ends: DRY the one-phase
 // end, INCIPIENT the two-phase one. WATER: the water component (0 none).
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
                               double& t, double& p, WaterDewPoint* ends = nullptr);

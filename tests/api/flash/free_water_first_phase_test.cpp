@@ -1,7 +1,9 @@
-// Dew points and water dew points (VFLASH types 4, 5, 10, 11) in the three sets of the gas plant
-// that decant free water: the plant's Peng-Robinson set under the default flash (switch 41 at
-// 0) and under the free-water flash (41 at 2), and the multiphase plant's. A dew point is the
-// first phase to form from the gas, whatever the start of its search.
+// Dew points and water dew points (VFLASH types 4, 5, 10, 11) in the sets of the gas plant that
+// decant free water: the plant's Peng-Robinson set under the default flash (switch 41 at 0),
+// under the free-water flash (41 at 2) and the other checked routes (41 at 3, -1 and 1000; 45 at
+// 1), and the multiphase plant's; and in the free-water set of carbon dioxide for storage with
+// 300 ppm water on every checked route. A dew point is the first phase to form from the gas,
+// whatever the start of its search.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "storage_water_route.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -56,9 +59,15 @@ struct Plant {
 class FreeWaterFirstPhase : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
+    fixtures::ProblemDescription gibbs = fixtures::decantingGasPlant(0);
+    gibbs.gdp[144] = 1;  // switch 45
     const std::vector<fixtures::ProblemDescription> plants{fixtures::decantingGasPlant(0),
                                                            fixtures::decantingGasPlant(2),
-                                                           fixtures::multiphaseGasPlant()};
+                                                           fixtures::multiphaseGasPlant(),
+                                                           fixtures::decantingGasPlant(3),
+                                                           fixtures::decantingGasPlant(-1),
+                                                           fixtures::decantingGasPlant(1000),
+                                                           gibbs};
     for (const fixtures::ProblemDescription& d : plants) {
       dirs_.push_back(std::make_unique<testing_support::TempDir>());
       names_.push_back(d.name);
@@ -153,7 +162,8 @@ TEST_P(FreeWaterFirstPhase, DewPressuresAreWhereTheGasFirstDropsFreeWaterFromEve
 // ended at the hydrocarbons' upper dew pressure (10,698 to 10,972 kPa) and answered it as gas
 // alone, where the set's type-1 flash holds 1 to 5 % free water, while type 10 from the same
 // start answered the water dew pressure (2.79 to 47.1 kPa, below every hydrocarbon dew point).
-// Types 4 and 10 agree from every start, on z_w P = p_w(T), gas alone there.
+// Types 4 and 10 agree from every start, 100 to 30,000 kPa (up to some 10,000 times the point),
+// on z_w P = p_w(T), gas alone there.
 TEST_P(FreeWaterFirstPhase, DewPressureAboveTheUpperDewPressureIsWhereTheGasFirstDropsFreeWater) {
   for (const double zw : {0.01, 0.05}) {
     std::vector<double> z(kPlantGas);
@@ -161,7 +171,7 @@ TEST_P(FreeWaterFirstPhase, DewPressureAboveTheUpperDewPressureIsWhereTheGasFirs
     z[kWater] = zw;
     for (const double t : {255.0, 262.0, 270.0}) {
       const double reference = setWaterVapourPressure(t) / zw;
-      for (const double start : {2000.0, 12000.0, 15000.0}) {
+      for (const double start : {100.0, 500.0, 2000.0, 12000.0, 15000.0, 20000.0, 30000.0}) {
         SCOPED_TRACE(std::to_string(zw) + " water at " + std::to_string(t) + " K from " +
                      std::to_string(start) + " kPa");
         const exports_test::VflashCall dew = vflash(4, z, t, start);
@@ -177,10 +187,65 @@ TEST_P(FreeWaterFirstPhase, DewPressureAboveTheUpperDewPressureIsWhereTheGasFirs
 }
 
 std::string setName(const ::testing::TestParamInfo<int>& param) {
-  const char* const names[] = {"DefaultFlash", "FreeWaterFlash", "Multiphase"};
+  const char* const names[] = {"DefaultFlash",     "FreeWaterFlash", "Multiphase", "Switch41At3",
+                               "Switch41AtMinus1", "Switch41At1000", "Switch45"};
   return names[param.param];
 }
-INSTANTIATE_TEST_SUITE_P(DecantingSets, FreeWaterFirstPhase, ::testing::Values(0, 1, 2), setName);
+INSTANTIATE_TEST_SUITE_P(DecantingSets, FreeWaterFirstPhase, ::testing::Range(0, 7), setName);
+
+// Carbon dioxide for storage with 300 ppm water on every checked route of its free-water set,
+// types 4 and 10 from starts of 1 to 1e6 kPa. Up to 283 K the gas drops free water first,
+// at z_w P = p_w(T) (465 to 3988 kPa): both types answer it, all gas. At 290 K the carbon-dioxide-
+// rich liquid forms first (5603.6 kPa, below the 6320 kPa the water would need): type 4 answers
+// that boundary of the route's own flashes, one phase 1e-6 below it and the liquid beside the gas
+// 1e-6 above, no free water at either; from 100 kPa it was refused (-101), the scan of the
+// route's flashes stopping at 2000 kPa, and from 1e6 kPa, the scan's side closed by the free
+// water its flashes hold down to some 6300 kPa. Such a point stands on the flash at the boundary's
+// two-phase end, whose incipient liquid may reach 1e-4 of the feed.
+TEST(FreeWaterFirstPhaseStorage, DewPressuresFromEveryStartOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const std::vector<double> z = storage_water_route::feed();
+  const double zw = z[storage_water_route::kWater];
+  constexpr double kIncipientAnswered = 1e-4;
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    SCOPED_TRACE(r.name);
+    const storage_water_route::OpenedRoute route(r);
+    ASSERT_TRUE(route.opened());
+    for (const double t : {255.0, 270.0, 283.0, 290.0}) {
+      const double waterFirst = setWaterVapourPressure(t) / zw;
+      double first = 0.0;
+      for (const double start : {1.0, 100.0, 500.0, 2000.0, 12000.0, 30000.0, 1.0e6}) {
+        SCOPED_TRACE("at " + std::to_string(t) + " K from " + std::to_string(start) + " kPa");
+        const exports_test::VflashCall dew = exports_test::vflash(4, t, start, z);
+        ASSERT_EQ(dew.ierr, 0);
+        EXPECT_EQ(dew.fw, 0.0);
+        const double p = dew.pOut / 1000.0;
+        if (first == 0.0) first = p;
+        EXPECT_NEAR(p / first, 1.0, 1e-6) << "the same point from every start";
+        if (t < 285.0) {
+          const exports_test::VflashCall waterDew = exports_test::vflash(10, t, start, z);
+          ASSERT_EQ(waterDew.ierr, 0);
+          EXPECT_NEAR(dew.fv, 1.0, 1e-6);
+          EXPECT_NEAR(p / waterFirst, 1.0, 1e-6);
+          EXPECT_NEAR(dew.pOut / waterDew.pOut, 1.0, 1e-8) << "types 4 and 10 agree";
+          continue;
+        }
+        EXPECT_LT(p, waterFirst);
+        EXPECT_LE(dew.fl, kIncipientAnswered);
+        EXPECT_NEAR(dew.fv + dew.fl, 1.0, 1e-6);  // single-precision words
+        const exports_test::VflashCall below = exports_test::vflash(1, t, p * (1.0 - 1e-6), z);
+        const exports_test::VflashCall above = exports_test::vflash(1, t, p * (1.0 + 1e-6), z);
+        ASSERT_EQ(below.ierr, 0);
+        ASSERT_EQ(above.ierr, 0);
+        EXPECT_EQ(below.fl, 0.0);
+        EXPECT_EQ(below.fw, 0.0);
+        EXPECT_GT(above.fl, 0.0);
+        EXPECT_GT(above.fv, 0.0);
+        EXPECT_EQ(above.fw, 0.0);
+      }
+    }
+  }
+}
 
 }  // namespace free_water_first_phase_cases
 }  // namespace

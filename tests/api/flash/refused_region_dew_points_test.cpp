@@ -93,26 +93,5 @@ TEST(RefusedRegionDewPoints, DewTemperatureFoundFromStartsInsideAndBetweenRefuse
   }
 }
 
-// Where no dew point lies within the scan's reach, the refusal still says why: at 380 K the
-// type-1 flashes from 30,000 kPa show two phases from about 18,000 to 33,000 kPa, the set's
-// refusal for the aqueous liquid from there to the scan's reach above (a factor of 20) and down
-// to some 3000 kPa, and two phases again below, the dew pressure (137 kPa) beyond the reach.
-// The scan that steps over the refused probes finds no boundary, and the call is refused -110
-// as the search's own last flash was, not -101.
-TEST(RefusedRegionDewPoints, NoDewPointWithinReachKeepsTheSecondLiquidRefusal) {
-  testing_support::StopThrows stop;
-  const search_systems::SearchSystem flood =
-      search_systems::searchSystem(outside_feeds::carbonDioxideFlood());
-  for (const Route r : search_systems::kCheckedRoutes) {
-    SCOPED_TRACE(routeName(r));
-    testing_support::TempDir dir;
-    ASSERT_TRUE(search_systems::openedSearchProblem(dir, flood, fixtures::CubicForm::PengRobinson,
-                                                    false, r, 380.0, kPressure, kRichFlood));
-    const exports_test::VflashCall c = exports_test::vflash(4, 380.0, 30000.0, kRichFlood);
-    EXPECT_EQ(c.ierr, -110);
-    PACLOS();
-  }
-}
-
 }  // namespace refused_region_dew_points
 }  // namespace

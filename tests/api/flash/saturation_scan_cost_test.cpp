@@ -83,29 +83,41 @@ TEST(SaturationScanCost, AMissingPointIsRefusedAfterABoundedScan) {
 }
 
 // The scan steps over probes its route refuses for a reason (a second liquid the set cannot
-// report) to the end of its reach, and runs from a start so refused. The carbon-dioxide flood's
-// rich fluid on its set without liquid-liquid K-values: its dew pressure at 380 K from 30,000
-// kPa, where two phases and refused states fill the reach (the search's own refusal, -110, had
-// kept the scan from running), and at 443.846847 K from 330 times its dew pressure, a start the
-// set refuses, the point beyond the reach (-101).
+// report) and, past the reach about its start or a long run of such probes, probes on by
+// growing distances to the end of the range; it runs from a start so refused. The
+// carbon-dioxide flood's rich fluid on its set without liquid-liquid K-values: its dew pressure
+// at 380 K from 30,000 kPa, where two phases and refused states fill a factor of 20 about the
+// start (the point, 137.11 kPa, lies beyond), and at 443.846847 K from 330 times its upper dew
+// pressure, in states the set refuses down to some 3.3e6 kPa (the nearest point lies at
+// 72,048 kPa): both are answered now, once refused -110 and -101. At 500 K from 5e6 kPa the set
+// refuses down to some 3.5e6 kPa and the route's flashes confirm no dew point below: whatever
+// the call says, the scan over the range is bounded.
 TEST(SaturationScanCost, AScanOverRefusedStatesIsBounded) {
   testing_support::StopThrows stop;
   const fluid_systems::FluidSystem& flood = outside_feeds::carbonDioxideFlood();
   const std::vector<double> z{0.76, 0.0475, 0.0475, 0.095, 0.05};
-  const std::vector<MissingPoint> points{{false, 4, "FEED", 380.0, 30000.0},
-                                         {false, 4, "FEED", 443.846847, 330.0 * 17456.2}};
+  struct Case {
+    MissingPoint call;
+    bool answered;  // whether the call must answer (else only its cost is bounded)
+  };
+  const std::vector<Case> cases{{{false, 4, "FEED", 380.0, 30000.0}, true},
+                                {{false, 4, "FEED", 443.846847, 330.0 * 17456.2}, true},
+                                {{false, 4, "FEED", 500.0, 5.0e6}, false}};
   for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
     if (r.liquidLiquid) continue;
     testing_support::TempDir dir;
     flash_test::OpenProblem problem(
         dir, exports_test::routedProblem("flood", flood.components, flood.kij, 380.0, 17456.2, z,
                                          {false, r.switch41, r.switch45}));
-    for (const MissingPoint& m : points) {
+    for (const Case& c : cases) {
+      const MissingPoint& m = c.call;
       SCOPED_TRACE(std::string(r.name) + " type 4 at " + std::to_string(m.t) + " K from " +
                    std::to_string(m.p) + " kPa");
       std::int32_t ierr = 0;
       const std::int64_t calls = kvalueCallsOf(m, z, ierr);
-      EXPECT_NE(ierr, 0);
+      if (c.answered) {
+        EXPECT_EQ(ierr, 0);
+      }
       EXPECT_LE(calls, kMostCalls) << calls;
     }
   }
