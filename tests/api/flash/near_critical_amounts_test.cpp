@@ -321,4 +321,64 @@ TEST(NearCriticalAmounts, CarbonDioxideForStorageNearItsSaturationOnEveryRoute) 
   expectExactAmounts(s);
 }
 
+// A vapour and a liquid near the pressure where they close into one phase, beside water: each
+// state 0.05 % below that pressure at its temperature (the sour gas 7856.64 kPa at 234.737 K,
+// the wet gas 17,053.3 kPa at 240.367 K, the injection gas 27,848.7 kPa at 404.6 K), its feed
+// on the three-phase triangle of the equation's own phases at that state: a share of the water
+// phase, the rest a point of the pair's tie line 0.3 %, 10 %, 50 % or 99.7 % of the way from
+// one of its phases to the other. Every checked route answered the pair as one phase beside the
+// water under status 0, the pair's split missed: near an end of the tie line the incipient
+// phase holds 0.003 of the merged one, and the split's starts of a tenth of it never converged;
+// the wet and the injection gas's merged phases, dense at some 3.7 times their pseudo-critical
+// pressure, were not looked at, their estimate naming them liquids beyond doubt, even at the
+// middle of the tie line (the wet gas's pair 0.475 / 0.475 of the feed answered as one).
+TEST(NearCriticalAmounts, PairsBesideWaterJustBelowTheirClosingOnEveryRoute) {
+  testing_support::StopThrows stop;
+  // SANITIZED: the row runs under the sanitizers too, where each state costs some ten times
+  // as much.
+  struct Row {
+    const fluid_systems::FluidSystem& system;
+    double t, p;
+    std::vector<double> z;
+    bool sanitized;
+  };
+  const std::vector<Row> rows{
+      // The sour gas, 0.05 of water: beside either end of the tie line (0.3 % and 99.7 %).
+      {fluid_systems::sourGas(), 234.737, 7852.711917,
+       {0.727922678, 0.04178863764, 0.04236382991, 0.03414643928, 0.1037974134,
+        0.04998097941}, true},
+      {fluid_systems::sourGas(), 234.737, 7852.711917,
+       {0.7410331964, 0.03976881504, 0.03836191073, 0.03328378871, 0.09757173061,
+        0.04998053238}, false},
+      // 0.3 of water, beside an end.
+      {fluid_systems::sourGas(), 234.737, 7852.729592,
+       {0.536362946, 0.03079063073, 0.03121384792, 0.02516011894, 0.07662367821,
+        0.2998487651}, false},
+      // The wet gas, 0.05 of water: the middle of the tie line and 10 % of it; 0.3 of water,
+      // beside an end.
+      {fluid_systems::wetGas(), 240.3674855, 17044.74053,
+       {0.03745867312, 0.0595593825, 0.7249385118, 0.02795654163, 0.04243832082, 0.01879750378,
+        0.007680034731, 0.03116297163, 0.05000802875}, true},
+      {fluid_systems::wetGas(), 240.3674855, 17044.74053,
+       {0.03708229214, 0.05972884968, 0.7223126888, 0.02813524008, 0.04297968745, 0.01915449649,
+        0.007910378277, 0.03268831223, 0.05000805855}, false},
+      {fluid_systems::wetGas(), 240.3674855, 17044.74053,
+       {0.02725655586, 0.04404138774, 0.5317612886, 0.02076315321, 0.03176595271, 0.01417761389,
+        0.005869848188, 0.02435861342, 0.300005585}, false},
+      // The injection gas, 0.05 of water: 10 % of the tie line and beside an end.
+      {fluid_systems::injectionGas(), 404.6, 27834.78485,
+       {0.4477956891, 0.3464702368, 0.04553384706, 0.07186875492, 0.01644154824,
+        0.07188993692}, true},
+      {fluid_systems::injectionGas(), 404.6, 27834.78485,
+       {0.4481568635, 0.3469351232, 0.04543361068, 0.07134518027, 0.01621134765,
+        0.07191786915}, false},
+  };
+  for (const Row& r : rows) {
+    if (testing_support::kInstrumented && !r.sanitized) continue;
+    MapSystem s = mixture_maps::mapSystem(r.system);
+    s.states = {{r.t, r.p, r.z}};
+    expectExactAmounts(s);
+  }
+}
+
 }  // namespace
