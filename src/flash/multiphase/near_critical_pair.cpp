@@ -10,11 +10,11 @@
 #include <span>
 
 #include "flash/multiphase/answer_candidate.hpp"
-#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/near_critical_split.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/substitution.hpp"
 #include "services/work_stack.hpp"
 
 namespace multiphase {
@@ -23,6 +23,24 @@ namespace {
 // Three phases must lie this far below the answer (G/RT per mole of feed) to be taken: the
 // rounding of the sums that weigh them.
 constexpr double kBelowAnswer = 1.0e-13;
+
+// A phase this far below its pseudo-critical temperature or pressure (T/Tc, P/Pc of the
+// mole-fraction averages) lies far from any critical point of its own: a mixture's critical
+// temperature and pressure lie above those averages, or a little below them where its pair
+// forms an azeotrope (carbon dioxide / ethane: some 292 K against 304 K), never by a fifth or a
+// half. No bound lies on the other side: the wet gas's pair (methane with a little n-decane)
+// closes beside water at 240 K and 17,050 kPa, 1.05 times its pseudo-critical temperature and
+// 3.7 times its pressure, and the injection gas's at 405 K and 27,850 kPa, 1.31 and 4.6 times,
+// where the estimate's line between gas-like and liquid-like states named the one a liquid and
+// the other a gas beyond doubt. The curvature of every other phase is formed.
+constexpr double kFarBelowCriticalTemperature = 0.8;
+constexpr double kFarBelowCriticalPressure = 0.5;
+
+// Whether the phase X (N mole fractions) at T and P lies far below its pseudo-critical point.
+bool farBelowCritical(std::int32_t n, double t, double p, std::span<const double> x) {
+  const flash::PseudoCriticals c = flash::pseudoCriticals(n, x);
+  return t < kFarBelowCriticalTemperature * c.tc || p < kFarBelowCriticalPressure * c.pc;
+}
 
 struct PairWork {
   std::array<double, kLda> x{}, y{}, plane{}, lnphi{};
@@ -84,13 +102,12 @@ NearPhaseSplit splitNearCriticalPhase(const flash::IsothermalFlash& a,
     if (!(ph.amount > 0.0) || ph.x.size() < nn) return NearPhaseSplit::None;
   }
   const double t = a.state->T, p = a.state->P;
-  // The phases that may be near a critical point: not named beyond doubt by their
-  // pseudo-critical estimate, and of small curvature. Both so, they are a near-critical pair
-  // themselves, the split the answer already is.
+  // The phases that may be near a critical point: not far below their pseudo-critical point,
+  // and of small curvature. Both so, they are a near-critical pair themselves, the split the
+  // answer already is.
   std::array<bool, 2> near{};
   for (std::size_t k = 0; k < near.size(); ++k) {
-    near[k] = !pseudoCriticalBeyondDoubt(n, t, p, phases[k].x) &&
-              nearCriticalPhase(n, t, p, phases[k].x);
+    near[k] = !farBelowCritical(n, t, p, phases[k].x) && nearCriticalPhase(n, t, p, phases[k].x);
   }
   if (near[0] == near[1]) return NearPhaseSplit::None;
   const services::WorkFrame<PairWork> work;

@@ -27,10 +27,9 @@ enum class NearPhaseSplit {
 // splitNearCriticalPhase: the answer PHASES (two, each of positive amount, NCOMP mole fractions)
 // of the feed FEED (NCOMP mole fractions summing to 1) of A at A's T and P. A phase whose
 // stability matrix at its own composition has an eigenvalue below kNearCritical
-// (nearCriticalPhase; a phase its pseudo-critical estimate names beyond doubt is not looked
-// at) beside one that has none is split along that eigenvector (nearCriticalPhaseSplit, the
-// phase's amounts its feed); two such phases are a near-critical pair themselves, the split
-// the answer already is, and neither is split. The two phases so
+// (nearCriticalPhase) beside one that has none is split along that eigenvector
+// (nearCriticalPhaseSplit, the phase's amounts its feed); two such phases are a near-critical
+// pair themselves, the split the answer already is, and neither is split. The two phases so
 // found beside the other phase of the answer start three phases of the feed, converged by the
 // Newton steps of convergeSplit (convergeUnsettledThree: every amount inside (0, 1), the phases
 // distinct). They are taken only where their Gibbs energy lies below the answer's: against the
@@ -40,7 +39,13 @@ enum class NearPhaseSplit {
 // Refuted where the check does not let them stand (OUT then holds nothing). None, OUT holding
 // nothing, otherwise; nothing unconverged is ever left in OUT. A phase whose curvature is not
 // near a critical point costs one evaluation with derivatives and one Cholesky factorisation;
-// one named beyond doubt, its pseudo-critical estimate alone.
+// one below 0.8 of its pseudo-critical temperature or 0.5 of its pressure (the mole-fraction
+// averages: water beside a hydrocarbon, most oils), those averages alone. A phase above them is
+// looked at whatever the estimate's line between gas-like and liquid-like states names it: the
+// wet gas's pair (methane with a little n-decane) and the injection gas's (carbon dioxide and
+// methane with n-decane and n-eicosane), merged beside water just below their closing, lie at
+// 3.7 and 4.6 times their pseudo-critical pressure, where that line named them a liquid and a
+// gas beyond doubt.
 // A is not changed. Allocates nothing.
 NearPhaseSplit splitNearCriticalPhase(const flash::IsothermalFlash& a,
                                       std::span<const double> feed,

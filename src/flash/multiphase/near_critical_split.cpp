@@ -25,9 +25,12 @@ constexpr std::array<double, 4> kStartReach{0.002, 0.01, 0.03, 0.1};
 // fraction, on either side, and the phase's share. A carbon-dioxide-rich phase merged from a
 // closing pair beside water (0.1766 of it the denser phase, 0.0083 apart in carbon dioxide)
 // converged onto the feed from every start either side of it, and onto the split from a tenth
-// of it moved by 0.003 or 0.01 to the denser side.
+// of it moved by 0.003 or 0.01 to the denser side. A phase merged nearer an end of its tie line
+// needs a smaller share: the sour gas's pair beside water 0.05 % below its closing, whose
+// incipient phase holds 0.003 of the merged one, converged from no start of a tenth (the rest
+// of the phase put beyond the tie line's end), and from a hundredth moved by 0.01.
 constexpr std::array<double, 3> kIncipientReach{0.01, 0.003, 0.03};
-constexpr double kIncipientShare = 0.1;
+constexpr std::array<double, 2> kIncipientShares{0.1, 0.01};
 // No start moves a component by more than this share of its feed fraction.
 constexpr double kMostMoved = 0.9;
 // A split's phases: each above this share of the feed, and some mole fraction of one further
@@ -334,16 +337,18 @@ Curvature feedCurvature(std::int32_t n, double t, double p, std::span<const doub
 }
 
 // Whether a split of the feed Z starts either side of it (a single phase near its critical
-// point, inside or beside the spinodal) or as an incipient phase beside it (one phase of an
-// answer of several: a near-critical pair merged into one phase lies near one end of its tie
-// line, just outside the spinodal, where the starts either side collapse onto the feed).
+// point, inside or beside the spinodal) or first as an incipient phase beside it (one phase of
+// an answer of several: a near-critical pair merged into one phase lies mostly near one end of
+// its tie line, just outside the spinodal, where the starts either side collapse onto the feed;
+// merged nearer the middle, as the wet gas's pair of 0.475 and 0.475 of the feed beside water,
+// it is split from the starts either side of it, which follow).
 enum class AlongStarts { Centred, Incipient };
 
 // The split of the feed Z along DIRECTION (feedCurvature's), converged by convergeSplit from
 // each start of HOW in turn: Centred, the phases either side of the feed at each reach of
-// kStartReach; Incipient, a phase of share kIncipientShare at each reach of kIncipientReach on
-// either side of the feed beside the rest. PLANE holds ln phi of the feed on entry. The first
-// split taken (splitTaken) goes to X, Y and FRAC.
+// kStartReach; Incipient, a phase of each share of kIncipientShares at each reach of
+// kIncipientReach on either side of the feed beside the rest, then the Centred starts. PLANE
+// holds ln phi of the feed on entry. The first split taken (splitTaken) goes to X, Y and FRAC.
 bool splitAlong(std::int32_t n, double t, double p, std::span<const double> z,
                 std::span<double> plane, std::span<const double> direction,
                 std::span<double> lnphi, AlongStarts how, std::span<double> x,
@@ -366,15 +371,21 @@ bool splitAlong(std::int32_t n, double t, double p, std::span<const double> z,
     frac = beta[1];
     return true;
   };
-  if (how == AlongStarts::Centred) {
+  const auto centred = [&] {
     return std::any_of(kStartReach.begin(), kStartReach.end(), [&](double reach) {
       return taken(startAlong(nn, z, direction, reach, rows));
     });
-  }
-  return std::any_of(kIncipientReach.begin(), kIncipientReach.end(), [&](double reach) {
-    return taken(startBeside(nn, z, direction, reach, kIncipientShare, rows)) ||
-           taken(startBeside(nn, z, direction, -reach, kIncipientShare, rows));
-  });
+  };
+  if (how == AlongStarts::Centred) return centred();
+  return std::any_of(kIncipientShares.begin(), kIncipientShares.end(),
+                     [&](double share) {
+                       return std::any_of(
+                           kIncipientReach.begin(), kIncipientReach.end(), [&](double reach) {
+                             return taken(startBeside(nn, z, direction, reach, share, rows)) ||
+                                    taken(startBeside(nn, z, direction, -reach, share, rows));
+                           });
+                     }) ||
+         centred();
 }
 
 // Whether nearCriticalSplit and its kin may take N components and spans of these sizes.

@@ -56,8 +56,10 @@ bool nearCriticalPhase(std::int32_t n, double t, double p, std::span<const doubl
 // mole fractions summing to 1) along its least curvature only: false, at the cost of one
 // evaluation with derivatives and one Cholesky factorisation, where B - kNearCritical I is
 // positive definite (no twin root is tried: beside another phase a nearly pure phase at its
-// saturation is that phase's neighbour, not a split of its own). X, Y and FRAC (out) as
-// nearCriticalSplit gives them. Allocates nothing.
+// saturation is that phase's neighbour, not a split of its own). The split is started from an
+// incipient phase of a tenth, then a hundredth, of Z moved 0.01, 0.003 and 0.03 to either side
+// along that eigenvector beside the rest of Z, then from the starts either side of Z. X, Y and
+// FRAC (out) as nearCriticalSplit gives them. Allocates nothing.
 bool nearCriticalPhaseSplit(std::int32_t n, double t, double p, std::span<const double> z,
                             std::span<double> x, std::span<double> y, double& frac);
 

@@ -64,9 +64,14 @@ constexpr Route kRoutes[] = {
 // exact split, each phase of it returned once. The exact split is that of the state the flash
 // met (vflashStateMet), the same on every route: methane / n-butane / n-decane at 377.59 K,
 // 29,389.4 kPa splits 0.983453141 / 0.016546859 as given and 0.983454581 / 0.016545419 as rounded,
-// and every route answers the latter within 1e-8.
-void expectExactAmounts(const MapSystem& s) {
-  for (const MapState& st : s.states) {
+// and every route answers the latter within 1e-8. Where STARTS is given (a split per state),
+// the exact split is converged from the state's own start instead of the tests' equilibrium:
+// a feed beside the end of a tie line near the critical point is metastable, and the
+// equilibrium's stability test, like the flashes', may end on the feed.
+void expectExactAmounts(const MapSystem& s,
+                        const std::vector<pr_reference::Phases>* starts = nullptr) {
+  for (std::size_t k = 0; k < s.states.size(); ++k) {
+    const MapState& st = s.states[k];
     SCOPED_TRACE(mixture_maps::describeState(s, st));
     std::optional<MapState> met;
     Split exact;
@@ -90,11 +95,12 @@ void expectExactAmounts(const MapSystem& s) {
         met = a.flashed;
         const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, *met);
         const std::vector<Real> z(met->z.begin(), met->z.end());
-        exact = exactSplit(eos, z, pr_reference::equilibrium(eos, z));
+        exact = exactSplit(eos, z,
+                           starts != nullptr ? (*starts)[k] : pr_reference::equilibrium(eos, z));
         ASSERT_FALSE(exact.beta.empty());
         ASSERT_LT(exact.residual, 1e-13L);
-        for (std::size_t k = 0; k < exact.beta.size(); ++k) {
-          e.push_back({exact.beta[k], exact.x[k]});
+        for (std::size_t j = 0; j < exact.beta.size(); ++j) {
+          e.push_back({exact.beta[j], exact.x[j]});
         }
       }
       EXPECT_EQ(a.flashed.t, met->t);
@@ -153,10 +159,64 @@ std::vector<MapState> tieLinesBelowCritical(const MapSystem& s, double t, double
   return states;
 }
 
+// Feeds beside the ends of the tie line of S at T a pressure FRACTION below the critical
+// pressure of the split (tieLinesBelowCritical from START at P0): its phases a and b as the
+// tests' equilibrium splits the tie line's midpoint, and the feeds a + s (b - a) for each s of
+// ALONG, each with its split (1 - s of a, s of b) into STARTS. None where the midpoint does not
+// split.
+std::vector<MapState> besideTieLineEnds(const MapSystem& s, double t, double p0,
+                                        const std::vector<double>& start, double fraction,
+                                        const std::vector<double>& along,
+                                        std::vector<pr_reference::Phases>& starts) {
+  const std::vector<MapState> mid = tieLinesBelowCritical(s, t, p0, start, {fraction});
+  if (mid.size() != 1) return {};
+  const std::vector<Real> zm(mid[0].z.begin(), mid[0].z.end());
+  const pr_reference::Phases e =
+      pr_reference::equilibrium(mixture_maps::equationOf(s, mid[0]), zm);
+  if (e.beta.size() != 2) return {};
+  std::vector<MapState> states;
+  for (const double a : along) {
+    std::vector<double> z(zm.size());
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      z[i] = static_cast<double>(e.x[0][i] + static_cast<Real>(a) * (e.x[1][i] - e.x[0][i]));
+    }
+    states.push_back({t, mid[0].p, z});
+    starts.push_back({{1.0L - a, a}, e.x, e.z});
+  }
+  return states;
+}
+
 }  // namespace near_critical_amounts
 
 using mixture_maps::MapSystem;
 using near_critical_amounts::expectExactAmounts;
+
+// Feeds just beside either end of a tie line 0.05 % below the pressure where the tests' own
+// equilibrium closes the split (tieLinesBelowCritical: methane / n-butane at 310 K, 13,557.8
+// kPa, 0.05 % below its closing; carbon dioxide / n-decane at 344.26 K, 13,743.1 kPa, where that
+// bisection stops, though the pair stays apart up to some 14,207 kPa), 0.3 % and 99.7 % of the
+// way from one phase to the other: the feed's composition is metastable as one phase, the split
+// lowers the Gibbs energy by the square of the small phase's share, and a stability test whose
+// trials end on the feed answers one phase. Every checked route returns the split. The exact
+// split is converged from the tie line's own phases: beside the end of a tie line nearer its
+// critical point the tests' equilibrium itself finds such a feed stable (carbon dioxide /
+// n-decane at 14,200 kPa).
+TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressureOnEveryRoute) {
+  testing_support::StopThrows stop;
+  using near_critical_amounts::besideTieLineEnds;
+  const std::vector<double> kAlong{0.003, 0.997};
+  MapSystem co2 = mixture_maps::mapSystem(fluid_systems::carbonDioxideDecaneNearCritical());
+  std::vector<pr_reference::Phases> co2Starts;
+  co2.states = besideTieLineEnds(co2, 344.26, 10000.0, {0.7, 0.3}, 0.0005, kAlong, co2Starts);
+  MapSystem butane = mixture_maps::mapSystem(fluid_systems::methaneButane());
+  std::vector<pr_reference::Phases> butaneStarts;
+  butane.states =
+      besideTieLineEnds(butane, 310.0, 8000.0, {0.6, 0.4}, 0.0005, kAlong, butaneStarts);
+  ASSERT_EQ(co2.states.size(), kAlong.size());
+  ASSERT_EQ(butane.states.size(), kAlong.size());
+  expectExactAmounts(co2, &co2Starts);
+  if (!testing_support::kInstrumented) expectExactAmounts(butane, &butaneStarts);
+}
 
 // A vapour and a liquid of the injection gas near their critical point: the three-phase route
 // converged the split again only where its phases' ln f differed by more than 1e-5, and kept
@@ -319,6 +379,66 @@ TEST(NearCriticalAmounts, CarbonDioxideForStorageNearItsSaturationOnEveryRoute) 
     }
   }
   expectExactAmounts(s);
+}
+
+// A vapour and a liquid near the pressure where they close into one phase, beside water: each
+// state 0.05 % below that pressure at its temperature (the sour gas 7856.64 kPa at 234.737 K,
+// the wet gas 17,053.3 kPa at 240.367 K, the injection gas 27,848.7 kPa at 404.6 K), its feed
+// on the three-phase triangle of the equation's own phases at that state: a share of the water
+// phase, the rest a point of the pair's tie line 0.3 %, 10 %, 50 % or 99.7 % of the way from
+// one of its phases to the other. Every checked route answered the pair as one phase beside the
+// water under status 0, the pair's split missed: near an end of the tie line the incipient
+// phase holds 0.003 of the merged one, and the split's starts of a tenth of it never converged;
+// the wet and the injection gas's merged phases, dense at some 3.7 times their pseudo-critical
+// pressure, were not looked at, their estimate naming them liquids beyond doubt, even at the
+// middle of the tie line (the wet gas's pair 0.475 / 0.475 of the feed answered as one).
+TEST(NearCriticalAmounts, PairsBesideWaterJustBelowTheirClosingOnEveryRoute) {
+  testing_support::StopThrows stop;
+  // SANITIZED: the row runs under the sanitizers too, where each state costs some ten times
+  // as much.
+  struct Row {
+    const fluid_systems::FluidSystem& system;
+    double t, p;
+    std::vector<double> z;
+    bool sanitized;
+  };
+  const std::vector<Row> rows{
+      // The sour gas, 0.05 of water: beside either end of the tie line (0.3 % and 99.7 %).
+      {fluid_systems::sourGas(), 234.737, 7852.711917,
+       {0.727922678, 0.04178863764, 0.04236382991, 0.03414643928, 0.1037974134,
+        0.04998097941}, true},
+      {fluid_systems::sourGas(), 234.737, 7852.711917,
+       {0.7410331964, 0.03976881504, 0.03836191073, 0.03328378871, 0.09757173061,
+        0.04998053238}, false},
+      // 0.3 of water, beside an end.
+      {fluid_systems::sourGas(), 234.737, 7852.729592,
+       {0.536362946, 0.03079063073, 0.03121384792, 0.02516011894, 0.07662367821,
+        0.2998487651}, false},
+      // The wet gas, 0.05 of water: the middle of the tie line and 10 % of it; 0.3 of water,
+      // beside an end.
+      {fluid_systems::wetGas(), 240.3674855, 17044.74053,
+       {0.03745867312, 0.0595593825, 0.7249385118, 0.02795654163, 0.04243832082, 0.01879750378,
+        0.007680034731, 0.03116297163, 0.05000802875}, true},
+      {fluid_systems::wetGas(), 240.3674855, 17044.74053,
+       {0.03708229214, 0.05972884968, 0.7223126888, 0.02813524008, 0.04297968745, 0.01915449649,
+        0.007910378277, 0.03268831223, 0.05000805855}, false},
+      {fluid_systems::wetGas(), 240.3674855, 17044.74053,
+       {0.02725655586, 0.04404138774, 0.5317612886, 0.02076315321, 0.03176595271, 0.01417761389,
+        0.005869848188, 0.02435861342, 0.300005585}, false},
+      // The injection gas, 0.05 of water: 10 % of the tie line and beside an end.
+      {fluid_systems::injectionGas(), 404.6, 27834.78485,
+       {0.4477956891, 0.3464702368, 0.04553384706, 0.07186875492, 0.01644154824,
+        0.07188993692}, true},
+      {fluid_systems::injectionGas(), 404.6, 27834.78485,
+       {0.4481568635, 0.3469351232, 0.04543361068, 0.07134518027, 0.01621134765,
+        0.07191786915}, false},
+  };
+  for (const Row& r : rows) {
+    if (testing_support::kInstrumented && !r.sanitized) continue;
+    MapSystem s = mixture_maps::mapSystem(r.system);
+    s.states = {{r.t, r.p, r.z}};
+    expectExactAmounts(s);
+  }
 }
 
 }  // namespace
