@@ -16,12 +16,13 @@ inline constexpr double kFractionLimitScale = 1e6;
 // search it runs (between the bubble and dew points, and in each bracket of the temperature
 // scan). An answered trial takes some 1,000 to 4,000; a trial at an enthalpy no state of the
 // route has fails only after the route's own enthalpy search gives up, up to 55,000 on the
-// free-water set's three-phase and Gibbs routes. The costliest answered flashes of the tests
-// take some 260,000 in their trials (the storage fluid with 300 ppm water at 7500 kPa, 0.6
-// from 300.5 K, on 41 = 3: 66 trials, 20 of them failing). Beyond its fold that fluid's fraction
-// has no state, and the searches bisected the enthalpies of the gap from either side, trial
-// after failing trial: up to 2,900,000 K-value calls (8 s) before the fraction was refused.
-inline constexpr std::int64_t kFractionTrialKValueCalls = 500000;
+// free-water set's three-phase and Gibbs routes. Beyond its fold the storage fluid with 300 ppm
+// water has no state, and the searches bisected the enthalpies of the gap from either side,
+// trial after failing trial: up to 3,700,000 K-value calls (some 8 s) before the fraction was
+// refused. The costliest answered flashes of the tests bisect that gap too before they turn to
+// the other side of the start: 0.1 to 0.65 at 7500 kPa from 301 K on 41 = 2 and -1, where the
+// dew-point flash finds no boundary beside the fold, take 540,000 to 970,000 in their trials.
+inline constexpr std::int64_t kFractionTrialKValueCalls = 1500000;
 
 // While one lives, the enthalpy trials (fractionTrial) count their K-value calls against
 // kFractionTrialKValueCalls, from 0 at the outermost scope. Nests; one thread.

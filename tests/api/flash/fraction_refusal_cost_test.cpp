@@ -26,11 +26,12 @@ namespace fraction_refusal_cost_test {
 
 constexpr std::int32_t kVapourFraction = 12;
 
-// The K-value calls a refusal may make: the trials' own (kFractionTrialKValueCalls, 500,000,
+// The K-value calls a refusal may make: the trials' own (kFractionTrialKValueCalls, 1,500,000,
 // and the last trial's, which can pass it by up to some 55,000), and the saturation points,
 // limits and scans around them (up to some 60,000 here). An answered fraction of the fold test
-// takes up to 300,000 (0.6 at 7500 kPa from 300.5 K on 41 = 3).
-constexpr std::int64_t kMostCalls = 650000;
+// takes up to 970,000 (0.1 at 7500 kPa from 301 K on 41 = 2). Without the bound these refusals
+// took up to 3,700,000.
+constexpr std::int64_t kMostCalls = 1650000;
 
 // A fraction beyond the fold at P kPa from START K. From 290 K at 7500 kPa the dew point
 // answers and the search between the bubble and dew points meets the gap; from 301 K it stops
