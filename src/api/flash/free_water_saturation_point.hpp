@@ -25,7 +25,7 @@ namespace api_flash {
 
 // What freeWaterSaturationBoundary found.
 enum class FreeWaterBoundary {
-  None,      // no bracket within reach, or a flash inside it failed
+  None,      // no bracket within reach, or a flash inside it failed (FARTHER: none answers)
   Beside,    // the value lies within 5e-7 of the boundary, left as it was (KEEPBESIDE)
   Narrowed,  // ALONESIDE and INCIPIENTK set
 };
@@ -37,15 +37,23 @@ enum class FreeWaterBoundary {
 // flashes 5e-7 (relative) to either side of the value (where they differ and KEEPBESIDE, the
 // value stands: Beside), then steps outward from them by turns, from 1e-3 of the value growing
 // to 2 % (of its logarithm) and reaching a factor of 20 of a pressure or 2 of a temperature,
-// until two neighbouring probes differ by the incipient phase; that bracket narrowed by
-// bisection to 1e-8 of the value. ALONESIDE becomes the bracket's end without the incipient
-// phase (the point answered) and INCIPIENTK (NC values) the K-values y/x of the flash at its
-// other end: the incipient vapour over the liquid, or the gas over the incipient liquid. A
-// probe whose flash fails is stepped over; a side closes after three such probes in a row.
+// until two neighbouring probes differ by the incipient phase (where FARTHER, a side past the
+// reach probes on at distances from the value that grow by a quarter a probe, of the
+// logarithm: a factor of 42, 108, 347 ... of a pressure, to the end of the range, 1-3000 K or
+// 1e-4 to 1e10 kPa, since a call's start is only a first guess); that bracket narrowed by
+// bisection to 1e-8 of the value (of its lower end where the growing distances found it).
+// ALONESIDE becomes the bracket's end without the incipient phase (the point answered) and
+// INCIPIENTK (NC values) the K-values y/x of the flash at its other end: the incipient vapour
+// over the liquid, or the gas over the incipient liquid. A probe whose flash fails is stepped
+// over (the next steps on from it, and no bracket ends at it); a side closes after three such
+// probes in a row, or where FARTHER goes on by the growing distances from there, whose failed
+// probes close nothing. Where FARTHER, a bracket whose flashes fail inside it, or whose end with
+// the incipient phase holds more than 1e-4 of it (a jump of the route's flashes, no boundary),
+// is passed over for the next.
 // Leaves the stream flashed at the last probe.
 FreeWaterBoundary freeWaterSaturationBoundary(std::int32_t n, bool dew, bool findsP,
                                               std::size_t nc, std::size_t water, double t,
-                                              double p, bool keepBeside, double& aloneSide,
-                                              std::span<float> incipientK);
+                                              double p, bool keepBeside, bool farther,
+                                              double& aloneSide, std::span<float> incipientK);
 
 }  // namespace api_flash

@@ -160,7 +160,9 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
 // A dew or bubble point beside free water on the boundary of the route's own fixed-state flashes
 // nearest T, P (free_water_saturation_point.hpp), answered by the flash at its side without the
 // incipient phase, with the incipient phase's K-values; a point within 5e-7 of it keeps the
-// vectors as they are where KEEPBESIDE. False, the vectors cleared, where none answers.
+// vectors as they are where KEEPBESIDE (a search's point refined: sought about it alone, where
+// the call's start, which can lie far from the point, is sought beyond the reach too). False,
+// the vectors cleared, where none answers.
 bool freeWaterBoundaryAnswer(const StreamVector feed, std::span<float> vapWords,
                              std::span<float> liqWords, std::span<float> watWords,
                              std::span<float> kvec, std::size_t nc, std::int32_t n, FlashType type,
@@ -171,7 +173,8 @@ bool freeWaterBoundaryAnswer(const StreamVector feed, std::span<float> vapWords,
       nc > k.size() ? FreeWaterBoundary::None
                     : freeWaterSaturationBoundary(n, type.kind == kDewKind,
                                                   type.itpfix == kTemperatureGiven, nc,
-                                                  waterIndex(nc), t, p, keepBeside, w.dry, k);
+                                                  waterIndex(nc), t, p, keepBeside, !keepBeside,
+                                                  w.dry, k);
   if (found != FreeWaterBoundary::Narrowed) return found == FreeWaterBoundary::Beside;
   w.incipient = w.dry;
   return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, w,
