@@ -64,26 +64,33 @@ bool phasePlane(std::int32_t n, double t, double p, std::span<const double> z,
   return true;
 }
 
+// The distance of the phase X (N mole fractions) from the tangent plane PLANE over the feed
+// Z's components: sum_i x_i (ln x_i + ln phi_i - plane_i). NaN where the evaluation fails.
+double phaseAbovePlane(std::int32_t n, double t, double p, std::span<const double> z,
+                       std::span<const double> x, std::span<const double> plane,
+                       std::span<double> lnphi) {
+  const auto nn = static_cast<std::size_t>(n);
+  std::int32_t ist = 0;
+  double zf = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, x.first(nn), lnphi, nullptr);
+  if (ist != 0) return std::nan("");
+  double tpd = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (z[i] > 0.0 && x[i] > 0.0) tpd += x[i] * (std::log(x[i]) + lnphi[i] - plane[i]);
+  }
+  return tpd;
+}
+
 // G/RT per mole of feed of the three phases ROWS (amounts BETA) over the tangent plane PLANE
-// of the feed Z's components: sum_k beta_k sum_i x_ki (ln x_ki + ln phi_ki - plane_i). NaN
-// where an evaluation fails.
+// of the feed Z's components: sum_k beta_k tpd_k. NaN where an evaluation fails.
 double aboveThePlane(std::int32_t n, double t, double p, std::span<const double> z,
                      const SplitRows& rows, const std::array<double, kSplitPhases>& beta,
                      std::span<const double> plane, std::span<double> lnphi) {
   const auto nn = static_cast<std::size_t>(n);
   double g = 0.0;
   for (std::size_t k = 0; k < kSplitPhases; ++k) {
-    std::int32_t ist = 0;
-    double zf = 0.0;
-    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, std::span<const double>(rows[k].data(), nn),
-           lnphi, nullptr);
-    if (ist != 0) return std::nan("");
-    double tpd = 0.0;
-    for (std::size_t i = 0; i < nn; ++i) {
-      const double xi = rows[k][i];
-      if (z[i] > 0.0 && xi > 0.0) tpd += xi * (std::log(xi) + lnphi[i] - plane[i]);
-    }
-    g += beta[k] * tpd;
+    g += beta[k] * phaseAbovePlane(n, t, p, z, std::span<const double>(rows[k].data(), nn),
+                                   plane, lnphi);
   }
   return g;
 }
@@ -128,12 +135,16 @@ NearPhaseSplit splitNearCriticalPhase(const flash::IsothermalFlash& a,
     std::copy_n(y.begin(), nn, w.rows[2].begin());
     std::array<double, kSplitPhases> zf{};
     if (!convergeUnsettledThree(n, t, p, feed.first(nn), w.rows, beta, zf)) continue;
-    // G of the three phases against the answer's: over the split phase's tangent plane, on
-    // which a converged answer of the feed lies.
-    const std::span<double> plane(w.plane.data(), nn);
+    // G of the three phases against the answer's, both over the split phase's tangent plane.
+    // The answer's other phase lies on that plane only as far as the answer converged: beside
+    // the injection gas's merged pair (0.315 of water, its small phase 0.0024 of the feed, the
+    // split 3e-12 RT a mole below the answer) the water lay some 6e-11 off it, and the three
+    // phases weighed from 4e-12 below to 1.8e-11 above the plane, route by route.
+    const std::span<double> plane(w.plane.data(), nn), lnphi(w.lnphi.data(), nn);
     if (!phasePlane(n, t, p, feed, split.x, plane)) continue;
-    const double below = aboveThePlane(n, t, p, feed, w.rows, beta, plane,
-                                       std::span<double>(w.lnphi.data(), nn));
+    const double answer =
+        other.amount / total * phaseAbovePlane(n, t, p, feed, other.x, plane, lnphi);
+    const double below = aboveThePlane(n, t, p, feed, w.rows, beta, plane, lnphi) - answer;
     if (!(below < -kBelowAnswer)) continue;
     switch (reportConvergedThree(a, out, feed.first(nn), w.rows, beta, zf)) {
       case ThreePhaseGibbs::Reported:

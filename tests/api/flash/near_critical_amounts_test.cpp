@@ -432,6 +432,16 @@ TEST(NearCriticalAmounts, PairsBesideWaterJustBelowTheirClosingOnEveryRoute) {
       {fluid_systems::injectionGas(), 404.6, 27834.78485,
        {0.4481568635, 0.3469351232, 0.04543361068, 0.07134518027, 0.01621134765,
         0.07191786915}, false},
+      // The injection gas, 0.315 of water, 0.05 % below the closing beside so much water:
+      // beside the carbon-dioxide-rich end (its small phase some 0.0021 and 0.0024 of the
+      // feed). The split lies some 3e-12 RT a mole below the merged answer, less than the
+      // answer's water lies off the merged phase's plane.
+      {fluid_systems::injectionGas(), 404.6, 27837.2,
+       {0.3277870074, 0.25233763, 0.03424637277, 0.05650587957, 0.01366753728, 0.315455573},
+       false},
+      {fluid_systems::injectionGas(), 404.6, 27837.2,
+       {0.3277881683, 0.2523391267, 0.03424605017, 0.05650419506, 0.01366679701, 0.3154556628},
+       false},
   };
   for (const Row& r : rows) {
     if (testing_support::kInstrumented && !r.sanitized) continue;
