@@ -14,6 +14,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
@@ -31,14 +32,11 @@ constexpr double kTol = 1e-6;         // the call's tolerance on the fraction
 // The vapour share of the equation's stable state at T K and kPressure (the phase of the larger
 // compressibility factor; 0 where the state is one phase).
 double equationVapour(double t) {
-  const fluid_systems::FluidSystem& s = outside_feeds::naturalGasLiquid();
   const std::vector<double> z = outside_feeds::naturalGasLiquidFeed();
-  std::vector<pr_reference::Component> c;
-  for (const fixtures::ComponentSpec& e : s.components) {
-    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
-  }
-  const pr_reference::PengRobinson eos(c, {s.kij.begin(), s.kij.end()}, t, kPressure);
-  const pr_reference::Phases e = pr_reference::equilibrium(eos, {z.begin(), z.end()});
+  const pr_reference::Phases e = pr_reference::equilibrium(
+      mixture_maps::equationOf(mixture_maps::mapSystem(outside_feeds::naturalGasLiquid()),
+                               {t, kPressure, z}),
+      {z.begin(), z.end()});
   if (e.beta.size() != 2) return 0.0;
   return static_cast<double>(e.z[0] > e.z[1] ? e.beta[0] : e.beta[1]);
 }

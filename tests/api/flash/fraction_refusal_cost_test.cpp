@@ -24,8 +24,6 @@
 namespace {
 namespace fraction_refusal_cost_test {
 
-constexpr std::int32_t kVapourFraction = 12;
-
 // The K-value calls a refusal may make: the trials' own (kFractionTrialKValueCalls, 1,500,000,
 // and the last trial's, which can pass it by up to some 55,000), and the saturation points,
 // limits and scans around them (up to some 60,000 here). An answered fraction of the fold test
@@ -42,16 +40,8 @@ struct BeyondTheFold {
 
 // Type 12 for C's fraction on the open route: its K-value calls, its status into IERR.
 std::int64_t kvalueCallsOf(const BeyondTheFold& c, std::int32_t& ierr) {
-  exports_test::VflashCall call;
-  call.type = kVapourFraction;
-  call.t = c.start;
-  call.p = c.p * 1000.0;
-  call.vfrac = c.vfrac;
-  call.z = storage_water_route::feed();
-  call.ncomp = static_cast<std::int32_t>(call.z.size());
   const std::int64_t before = flash::kvalueCalls();
-  call.run();
-  ierr = call.ierr;
+  ierr = storage_water_route::atFraction(c.vfrac, c.p, c.start).ierr;
   return flash::kvalueCalls() - before;
 }
 

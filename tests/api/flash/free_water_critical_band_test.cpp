@@ -55,11 +55,7 @@ std::vector<double> steps(double from, double to, double step) {
 using storage_water_route::feed;
 using storage_water_route::kWater;
 using storage_water_route::OpenedRoute;
-
-std::string words(const exports_test::VflashCall& c) {
-  return "status " + std::to_string(c.ierr) + ", T " + std::to_string(c.tOut) + ", V " +
-         std::to_string(c.fv) + ", L " + std::to_string(c.fl) + ", W " + std::to_string(c.fw);
-}
+using storage_water_route::words;
 
 // A search of TYPE given the enthalpy or entropy of BASE at P kPa, from START K.
 exports_test::VflashCall search(std::int32_t type, const exports_test::VflashCall& base, double p,
@@ -227,7 +223,7 @@ TEST(FreeWaterCriticalBand, TheLoneLiquidIsTheModelsAnswer) {
 TEST(FreeWaterCriticalBand, SaturationPointsLieOnTheSetsOwnBoundary) {
   testing_support::StopThrows stop;
   constexpr double kP = 7300.0, kJumpP = 7500.0;
-  constexpr std::int32_t kDewTemperature = 5, kBubbleTemperature = 7, kFraction = 12;
+  constexpr std::int32_t kDewTemperature = 5, kBubbleTemperature = 7;
   for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
@@ -238,13 +234,7 @@ TEST(FreeWaterCriticalBand, SaturationPointsLieOnTheSetsOwnBoundary) {
         for (const double start : {290.0, 299.0, 306.0}) {
           SCOPED_TRACE(std::string(r.name) + ": type " + std::to_string(type) + " at " +
                        std::to_string(p) + " kPa from " + std::to_string(start) + " K");
-          exports_test::VflashCall c;
-          c.type = type;
-          c.t = start;
-          c.p = p * 1000.0;
-          c.z = feed();
-          c.ncomp = static_cast<std::int32_t>(c.z.size());
-          c.run();
+          const exports_test::VflashCall c = exports_test::vflash(type, start, p, feed());
           const auto incipient = [dew](const exports_test::VflashCall& f) {
             return dew ? f.fl : f.fv;
           };
@@ -281,14 +271,7 @@ TEST(FreeWaterCriticalBand, SaturationPointsLieOnTheSetsOwnBoundary) {
     }
     for (const double fraction : {0.1, 0.5, 0.9}) {
       SCOPED_TRACE(std::string(r.name) + ": vapour fraction " + std::to_string(fraction));
-      exports_test::VflashCall c;
-      c.type = kFraction;
-      c.t = 300.0;
-      c.p = kP * 1000.0;
-      c.vfrac = fraction;
-      c.z = feed();
-      c.ncomp = static_cast<std::int32_t>(c.z.size());
-      c.run();
+      const exports_test::VflashCall c = storage_water_route::atFraction(fraction, kP, 300.0);
       ASSERT_EQ(c.ierr, 0);
       EXPECT_NEAR(c.fv, fraction, 1e-5);
       // The fraction of the fixed-state flash there: its slope, some 0.5 a kelvin, over the

@@ -34,13 +34,9 @@ using pr_reference::Real;
 using storage_water_route::feed;
 using storage_water_route::kWater;
 using storage_water_route::OpenedRoute;
+using storage_water_route::words;
 
 constexpr std::int32_t kFixedState = 1, kDewTemperature = 5;
-
-std::string words(const exports_test::VflashCall& c) {
-  return "status " + std::to_string(c.ierr) + ", T " + std::to_string(c.tOut) + ", V " +
-         std::to_string(c.fv) + ", L " + std::to_string(c.fl) + ", W " + std::to_string(c.fw);
-}
 
 // The water-free fractions of the first four of V, normalised.
 std::vector<Real> dryOf(const std::vector<double>& v) {
@@ -122,13 +118,7 @@ TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
     std::vector<exports_test::VflashCall> found;
     for (const double start : starts) {
       SCOPED_TRACE(std::string(r.name) + " from " + std::to_string(start) + " K");
-      exports_test::VflashCall c;
-      c.type = kDewTemperature;
-      c.t = start;
-      c.p = kP * 1000.0;
-      c.z = feed();
-      c.ncomp = static_cast<std::int32_t>(c.z.size());
-      c.run();
+      const exports_test::VflashCall c = exports_test::vflash(kDewTemperature, start, kP, feed());
       found.push_back(c);
       if (c.ierr != 0) continue;
       const exports_test::VflashCall below =

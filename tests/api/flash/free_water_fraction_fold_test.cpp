@@ -25,23 +25,12 @@
 namespace {
 namespace free_water_fraction_fold_test {
 
-constexpr std::int32_t kFixedState = 1, kVapourFraction = 12;
+constexpr std::int32_t kFixedState = 1;
 constexpr double kTolerance = 1e-6;  // the call's tolerance on the fraction
 
+using storage_water_route::atFraction;
 using storage_water_route::feed;
 using storage_water_route::OpenedRoute;
-
-// Type 12 for VFRAC at P kPa from START K.
-exports_test::VflashCall atFraction(double vfrac, double p, double start) {
-  exports_test::VflashCall c;
-  c.type = kVapourFraction;
-  c.t = start;
-  c.p = p * 1000.0;
-  c.vfrac = vfrac;
-  c.z = feed();
-  c.ncomp = static_cast<std::int32_t>(c.z.size());
-  return c.run();
-}
 
 // The largest vapour fraction of a split the route's fixed-state flashes give at P kPa, stepped
 // 0.005 K over 299-302 K (the fold lies near 301 K at both pressures of the table).

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -18,6 +19,25 @@ namespace storage_water_route {
 inline constexpr std::size_t kWater = 4;  // the water component, from 0
 
 inline std::vector<double> feed() { return outside_feeds::carbonDioxideStorageWaterFeed(); }
+
+// The flash to the vapour fraction VFRAC (VFLASH type 12) of the feed at P kPa from START K.
+inline exports_test::VflashCall atFraction(double vfrac, double p, double start) {
+  constexpr std::int32_t kVapourFraction = 12;
+  exports_test::VflashCall c;
+  c.type = kVapourFraction;
+  c.t = start;
+  c.p = p * 1000.0;
+  c.vfrac = vfrac;
+  c.z = feed();
+  c.ncomp = static_cast<std::int32_t>(c.z.size());
+  return c.run();
+}
+
+// What a call answered, for a failure's message.
+inline std::string words(const exports_test::VflashCall& c) {
+  return "status " + std::to_string(c.ierr) + ", T " + std::to_string(c.tOut) + ", V " +
+         std::to_string(c.fv) + ", L " + std::to_string(c.fl) + ", W " + std::to_string(c.fw);
+}
 
 // The free-water set of the storage fluid on route R, opened through the exports; closed at
 // the end of its scope.
