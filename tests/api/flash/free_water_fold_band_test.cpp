@@ -138,7 +138,9 @@ TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
         EXPECT_NEAR(found[k].tOut, found[0].tOut, 1e-6 * found[0].tOut);
       }
       // A refusal says the search found no point, not a second liquid.
-      if (found[k].ierr != 0) EXPECT_NE(found[k].ierr, -110) << words(found[k]);
+      if (found[k].ierr != 0) {
+        EXPECT_NE(found[k].ierr, -110) << words(found[k]);
+      }
     }
   }
 }
