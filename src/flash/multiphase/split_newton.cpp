@@ -336,14 +336,15 @@ bool SplitNewton::traceSteps() {
     }
   }
   // The change of ln f_i of phase K: dn_i / n_i + (sum_j M_ij dn_j - sum_j dn_j) / N.
-  const auto lnfMoved = [this, &moved, &movedTotal, &movedCount](std::size_t k, std::size_t i) {
+  const auto lnfMoved = [this, &movedTotal, &movedCount](std::size_t k, std::size_t i) {
+    const SplitRows& rows = newtonWork.trial;
     const ComponentMatrix& derivatives = phaseDerivatives(k);
     double sum = -movedTotal[k];
     for (std::size_t e = 0; e < movedCount[k]; ++e) {
       const std::size_t j = newtonWork.movedAt[k][e];
-      sum += derivatives(i, j) * moved[k][j];
+      sum += derivatives(i, j) * rows[k][j];
     }
-    return moved[k][i] / newtonWork.amounts[k][i] + sum / totals_[k];
+    return rows[k][i] / newtonWork.amounts[k][i] + sum / totals_[k];
   };
   for (std::size_t c = 0; c < np_; ++c) {
     const std::size_t i = newtonWork.present[c], rc = newtonWork.rest[c];
