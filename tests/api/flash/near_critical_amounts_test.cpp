@@ -114,93 +114,159 @@ void expectExactAmounts(const MapSystem& s,
   }
 }
 
-// The feed on which S splits into two phases of equal amount at T and a pressure FRACTION below
-// the critical pressure of the split at T: from START (a feed that splits at P0), the pressure
-// raised by bisection (each trial's feed the midpoint of the last split found) to where the
-// split closes, then the midpoint of the split at the pressure FRACTION below it. A FRACTION
-// below 0 is a pressure above the critical one: the last feed that split, one phase there.
-// Empty where START does not split at P0.
-std::vector<MapState> tieLinesBelowCritical(const MapSystem& s, double t, double p0,
-                                            const std::vector<double>& start,
-                                            const std::vector<double>& fractions) {
-  const auto split = [&s, t](double p, const std::vector<double>& feed) {
-    const std::vector<Real> z(feed.begin(), feed.end());
-    const pr_reference::Phases e = pr_reference::equilibrium(mixture_maps::equationOf(s, {t, p, feed}), z);
-    std::vector<double> mid;
-    if (e.beta.size() != 2) return mid;
-    for (std::size_t i = 0; i < z.size(); ++i) {
-      mid.push_back(static_cast<double>((e.x[0][i] + e.x[1][i]) / 2.0L));
-    }
-    return mid;
-  };
-  std::vector<double> feed = split(p0, start);
-  if (feed.empty()) return {};
-  double lo = p0, hi = 4.0 * p0;
-  for (int it = 0; it < 60 && hi - lo > 1e-6 * hi; ++it) {
-    const double p = 0.5 * (lo + hi);
-    const std::vector<double> mid = split(p, feed);
-    if (mid.empty()) {
-      hi = p;
+// A tie line of S at T and P: the pressure, its feed, and its two phases (amounts and mole
+// fractions; the compressibility factors left empty).
+struct TieLine {
+  double p;
+  std::vector<double> feed;
+  pr_reference::Phases phases;
+};
+
+// The split of FEED at T and P converged by the exact split's Newton steps from the phases of
+// the tie line FROM, their amounts by the lever rule along it; kept only where it converged,
+// each phase holds a positive amount, the phases differ and their Gibbs energy lies below the
+// feed's as one phase. Near the closing of a split the tests' equilibrium, whose stability test
+// starts from the feed, finds a feed stable that splits (carbon dioxide / n-decane at 344.26 K
+// from 13,750 kPa up, where the pair stays apart to 14,207 kPa): the tie line continued from
+// its neighbour does not depend on that test.
+std::optional<TieLine> continuedSplit(const MapSystem& s, double t, double p,
+                                      const std::vector<double>& feed, const TieLine& from) {
+  const std::vector<Real> z(feed.begin(), feed.end());
+  const std::vector<std::vector<Real>>& x = from.phases.x;
+  Real along = 0.0L, length = 0.0L;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    along += (z[i] - x[0][i]) * (x[1][i] - x[0][i]);
+    length += (x[1][i] - x[0][i]) * (x[1][i] - x[0][i]);
+  }
+  const Real b = std::clamp(along / length, 0.05L, 0.95L);
+  const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, {t, p, feed});
+  const Split e = exactSplit(eos, z, {{1.0L - b, b}, x, {}});
+  if (e.beta.size() != 2 || !(e.residual < 1e-13L)) return std::nullopt;
+  if (!(e.beta[0] > 0.0L && e.beta[1] > 0.0L)) return std::nullopt;
+  if (!(exact_split::apart(e.x[0], e.x[1]) > 1e-7L)) return std::nullopt;
+  Real g = 0.0L;
+  for (std::size_t k = 0; k < 2; ++k) {
+    std::vector<Real> n(z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) n[i] = e.beta[k] * e.x[k][i];
+    g += eos.gibbs(n);
+  }
+  if (!(g < eos.gibbs(z))) return std::nullopt;
+  TieLine line{p, {}, {e.beta, e.x, {}}};
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    line.feed.push_back(static_cast<double>((e.x[0][i] + e.x[1][i]) / 2.0L));
+  }
+  return line;
+}
+
+// The tie line FROM continued up in pressure towards P: steps that grow by half while the split
+// goes on and halve where it does not (a failed step moves no bound, unlike a bisection, which
+// a single step too far for the Newton steps would stop short), each trial's feed the midpoint
+// of the last tie line when FOLLOW (rising towards the closing, where a fixed feed leaves the
+// shrinking split) and FROM's own feed otherwise. Ends at P, or where a step falls below 1e-7
+// of the pressure: the closing of the split. Every tie line met, FROM first, into PATH when
+// given.
+TieLine continuedTieLine(const MapSystem& s, double t, TieLine from, double p, bool follow,
+                         std::vector<TieLine>* path = nullptr) {
+  const std::vector<double> feed = from.feed;
+  if (path != nullptr) path->push_back(from);
+  double step = 0.05 * (p - from.p);
+  for (int trial = 0; trial < 400 && from.p < p && step > 1e-7 * from.p; ++trial) {
+    const double next = std::min(p, from.p + step);
+    const std::optional<TieLine> line =
+        continuedSplit(s, t, next, follow ? from.feed : feed, from);
+    if (line) {
+      from = *line;
+      if (path != nullptr) path->push_back(from);
+      step *= 1.5;
     } else {
-      lo = p;
-      feed = mid;
+      step /= 2.0;
     }
   }
+  return from;
+}
+
+// The feeds on which S splits into two phases of equal amount at T and a pressure FRACTION below
+// the closing of the split at T (its critical pressure on a binary), with each one's tie line
+// into STARTS: from START (a feed that splits at P0, as the tests' equilibrium finds it), the
+// tie line continued up in pressure to where it closes (continuedTieLine), then the last feed
+// that split continued from the tie line met below the pressure FRACTION below the closing up
+// to it, and the midpoint of that tie line. A FRACTION below 0 is a pressure above the
+// closing: the last feed that split, one phase there. Empty where START does not split at P0.
+std::vector<MapState> tieLinesBelowCritical(const MapSystem& s, double t, double p0,
+                                            const std::vector<double>& start,
+                                            const std::vector<double>& fractions,
+                                            std::vector<pr_reference::Phases>& starts) {
+  const std::vector<Real> z0(start.begin(), start.end());
+  const pr_reference::Phases e =
+      pr_reference::equilibrium(mixture_maps::equationOf(s, {t, p0, start}), z0);
+  if (e.beta.size() != 2) return {};
+  std::vector<double> mid;
+  for (std::size_t i = 0; i < z0.size(); ++i) {
+    mid.push_back(static_cast<double>((e.x[0][i] + e.x[1][i]) / 2.0L));
+  }
+  std::vector<TieLine> path;
+  const TieLine closing = continuedTieLine(s, t, {p0, mid, e}, 4.0 * p0, true, &path);
   std::vector<MapState> states;
   for (const double f : fractions) {
-    const double p = lo * (1.0 - f);
+    const double p = closing.p * (1.0 - f);
     if (f < 0.0) {
-      states.push_back({t, p, feed});
+      states.push_back({t, p, closing.feed});
+      starts.push_back({{1.0L}, {{closing.feed.begin(), closing.feed.end()}}, {}});
       continue;
     }
-    const std::vector<double> mid = split(p, feed);
-    if (!mid.empty()) states.push_back({t, p, mid});
+    auto below = std::find_if(path.rbegin(), path.rend(),
+                              [p](const TieLine& l) { return l.p < p; });
+    if (below == path.rend()) continue;
+    TieLine from = *below;
+    from.feed = closing.feed;
+    const TieLine line = continuedTieLine(s, t, from, p, false);
+    if (line.p != p) continue;
+    const std::optional<TieLine> middle = continuedSplit(s, t, p, line.feed, line);
+    if (!middle) continue;
+    states.push_back({t, p, middle->feed});
+    starts.push_back({{0.5L, 0.5L}, middle->phases.x, {}});
   }
   return states;
 }
 
-// Feeds beside the ends of the tie line of S at T a pressure FRACTION below the critical
-// pressure of the split (tieLinesBelowCritical from START at P0): its phases a and b as the
-// tests' equilibrium splits the tie line's midpoint, and the feeds a + s (b - a) for each s of
-// ALONG, each with its split (1 - s of a, s of b) into STARTS. None where the midpoint does not
-// split.
+// Feeds beside the ends of the tie line of S at T a pressure FRACTION below the closing of the
+// split (tieLinesBelowCritical from START at P0): its phases a and b, and the feeds
+// a + s (b - a) for each s of ALONG, each with its split (1 - s of a, s of b) into STARTS. None
+// where the midpoint does not split.
 std::vector<MapState> besideTieLineEnds(const MapSystem& s, double t, double p0,
                                         const std::vector<double>& start, double fraction,
                                         const std::vector<double>& along,
                                         std::vector<pr_reference::Phases>& starts) {
-  const std::vector<MapState> mid = tieLinesBelowCritical(s, t, p0, start, {fraction});
+  std::vector<pr_reference::Phases> line;
+  const std::vector<MapState> mid = tieLinesBelowCritical(s, t, p0, start, {fraction}, line);
   if (mid.size() != 1) return {};
-  const std::vector<Real> zm(mid[0].z.begin(), mid[0].z.end());
-  const pr_reference::Phases e =
-      pr_reference::equilibrium(mixture_maps::equationOf(s, mid[0]), zm);
-  if (e.beta.size() != 2) return {};
+  const std::vector<std::vector<Real>>& x = line[0].x;
   std::vector<MapState> states;
   for (const double a : along) {
-    std::vector<double> z(zm.size());
+    std::vector<double> z(x[0].size());
     for (std::size_t i = 0; i < z.size(); ++i) {
-      z[i] = static_cast<double>(e.x[0][i] + static_cast<Real>(a) * (e.x[1][i] - e.x[0][i]));
+      z[i] = static_cast<double>(x[0][i] + static_cast<Real>(a) * (x[1][i] - x[0][i]));
     }
     states.push_back({t, mid[0].p, z});
-    starts.push_back({{1.0L - a, a}, e.x, e.z});
+    starts.push_back({{1.0L - a, a}, x, {}});
   }
   return states;
 }
 
 }  // namespace near_critical_amounts
 
+using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 using near_critical_amounts::expectExactAmounts;
 
-// Feeds just beside either end of a tie line 0.05 % below the pressure where the tests' own
-// equilibrium closes the split (tieLinesBelowCritical: methane / n-butane at 310 K, 13,557.8
-// kPa, 0.05 % below its closing; carbon dioxide / n-decane at 344.26 K, 13,743.1 kPa, where that
-// bisection stops, though the pair stays apart up to some 14,207 kPa), 0.3 % and 99.7 % of the
-// way from one phase to the other: the feed's composition is metastable as one phase, the split
+// Feeds just beside either end of a tie line 0.05 % below the pressure where the split closes
+// (tieLinesBelowCritical: methane / n-butane at 310 K, 13,558.7 kPa; carbon dioxide / n-decane
+// at 344.26 K, 14,200.4 kPa, the pair closing at 14,207.5 kPa), 0.3 % and 99.7 % of the way
+// from one phase to the other: the feed's composition is metastable as one phase, the split
 // lowers the Gibbs energy by the square of the small phase's share, and a stability test whose
 // trials end on the feed answers one phase. Every checked route returns the split. The exact
-// split is converged from the tie line's own phases: beside the end of a tie line nearer its
-// critical point the tests' equilibrium itself finds such a feed stable (carbon dioxide /
-// n-decane at 14,200 kPa).
+// split is converged from the tie line's own phases: there the tests' equilibrium itself finds
+// such a feed stable.
 TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressureOnEveryRoute) {
   testing_support::StopThrows stop;
   using near_critical_amounts::besideTieLineEnds;
@@ -278,30 +344,46 @@ TEST(NearCriticalAmounts, ThreePhasesWithTracesAtABoundedKValueOnEveryRoute) {
 
 // Tie lines 0.05 % to 0.5 % below the critical pressure of the split at their temperature,
 // each feed the midpoint of its tie line (the phases of equal amount, where an amount is most
-// sensitive to the fugacities), on three systems: carbon dioxide / n-decane, methane / n-butane
-// and methane / n-butane / n-decane; and the last of those feeds 0.05 % above it, one phase.
-// At 0.05 % below, the split lowers the Gibbs energy by some 1e-9 RT a mole and lies 0.006 in
-// mole fraction either side of the feed: the flashes' stability tests found the feed stable,
-// and eight of ten routes answered the ternary as one phase.
+// sensitive to the fugacities), on three systems: carbon dioxide / n-decane at 320, 344.26 and
+// 370 K (closing at 10,301.2, 14,207.5 and 17,265.2 kPa), methane / n-butane at 310 K
+// (13,565.4 kPa) and methane / n-butane / n-decane at 344.26 K (some 30,074 kPa on the path
+// of its midpoints); and the last of those feeds 0.05 % above it, one phase. At 0.05 % below,
+// the split lowers the Gibbs energy by some 1e-9 RT a mole and lies 0.006 in mole fraction
+// either side of the feed: the flashes' stability tests found the feed stable, and eight of
+// ten routes answered the ternary as one phase. The closings are those of the tie lines
+// continued from their neighbours (tieLinesBelowCritical): the tests' equilibrium, which
+// stopped carbon dioxide / n-decane at 13,750 kPa, put these states 3.3 % below its closing.
 TEST(NearCriticalAmounts, TieLinesJustBelowTheCriticalPressureOnEveryRoute) {
   testing_support::StopThrows stop;
   using near_critical_amounts::tieLinesBelowCritical;
   // Under the sanitizers, where each state costs some ten times as much, the nearest split and
-  // the one phase above it.
+  // the one phase above it, on the rows marked SANITIZED.
   const std::vector<double> kBelow =
       testing_support::kInstrumented ? std::vector<double>{0.0005, -0.0005}
                                      : std::vector<double>{0.0005, 0.001, 0.002, 0.005, -0.0005};
-  MapSystem co2 = mixture_maps::mapSystem(fluid_systems::carbonDioxideDecaneNearCritical());
-  co2.states = tieLinesBelowCritical(co2, 344.26, 10000.0, {0.7, 0.3}, kBelow);
-  MapSystem butane = mixture_maps::mapSystem(fluid_systems::methaneButane());
-  butane.states = tieLinesBelowCritical(butane, 310.0, 8000.0, {0.6, 0.4}, kBelow);
-  MapSystem decane = mixture_maps::mapSystem(fluid_systems::methaneButaneDecaneWithoutPairs());
-  decane.states =
-      tieLinesBelowCritical(decane, 344.26, 20000.0, {0.862063, 0.052769, 0.085168}, kBelow);
-  for (const MapSystem* m : {&co2, &butane, &decane}) {
-    SCOPED_TRACE(m->name);
-    ASSERT_EQ(m->states.size(), kBelow.size());
-    expectExactAmounts(*m);
+  // From START, a feed that splits at P0 (kPa) at T (K).
+  struct Row {
+    const fluid_systems::FluidSystem& system;
+    double t, p0;
+    std::vector<double> start;
+    bool sanitized;
+  };
+  const std::vector<Row> rows{
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 344.26, 10000.0, {0.7, 0.3}, true},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 320.0, 7000.0, {0.9, 0.1}, false},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 370.0, 10000.0, {0.7, 0.3}, false},
+      {fluid_systems::methaneButane(), 310.0, 8000.0, {0.6, 0.4}, true},
+      {fluid_systems::methaneButaneDecaneWithoutPairs(), 344.26, 20000.0,
+       {0.862063, 0.052769, 0.085168}, true},
+  };
+  for (const Row& r : rows) {
+    if (testing_support::kInstrumented && !r.sanitized) continue;
+    MapSystem s = mixture_maps::mapSystem(r.system);
+    SCOPED_TRACE(s.name);
+    std::vector<pr_reference::Phases> starts;
+    s.states = tieLinesBelowCritical(s, r.t, r.p0, r.start, kBelow, starts);
+    ASSERT_EQ(s.states.size(), kBelow.size());
+    expectExactAmounts(s, &starts);
   }
 }
 
