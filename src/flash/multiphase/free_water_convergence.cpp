@@ -99,22 +99,17 @@ bool dryPhases(const flash::IsothermalFlash& a, std::size_t nn, std::size_t w,
 }
 
 // The converged phases of K into A's words: each hydrocarbon at its dry share SV, SL, the water
-// W the rest, the K-values Y/X, the water's too (the model's YWD/XWD). The general flash
-// rebuilds the answer's phases from the K-values at its exit (x_i = z_i / (K_i V + L)): the
-// water's K-value the three-phase flash had left (the equation's, 0.563 where the model's is
-// 0.593, carbon dioxide for storage with 300 ppm water at 7520 kPa and 301.22 K) shared the
-// water anew after the convergence, and the hydrocarbons stood 5e-5 apart in ln f on the
-// model's basis.
+// W the rest, the K-values Y/X.
 void putDryPhases(flash::IsothermalFlash& a, std::size_t nn, std::size_t w,
                   const FreeWaterSplitWork& k, double sv, double sl) {
   for (std::size_t i = 0; i < nn; ++i) {
     if (i == w) {
       a.Y[i] = 1.0 - sv;
       a.X[i] = 1.0 - sl;
-    } else {
-      a.Y[i] = k.y[i] * sv;
-      a.X[i] = k.x[i] * sl;
+      continue;
     }
+    a.Y[i] = k.y[i] * sv;
+    a.X[i] = k.x[i] * sl;
     if (a.X[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
   }
 }
@@ -374,6 +369,13 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
     fw = 0.0;
   }
   putDryPhases(a, nn, w, k, sv, sl);
+  // Phases that share all the feed's water hold it at the model's water K-value, and so does
+  // the water's K-value of the answer: the general flash rebuilds the phases from the K-values
+  // at its exit (x_i = z_i / (K_i V + L)). The water's K-value the three-phase flash had left
+  // (the equation's, 0.563 where the model's is 0.593: carbon dioxide for storage with 300 ppm
+  // water at 7520 kPa and 301.22 K) shared the water anew after the convergence, and the
+  // hydrocarbons stood 5e-5 apart in ln f on the model's basis.
+  if (shared && water.xw > 0.0) a.XK[w] = water.yw / water.xw;
   s.FVAPOR = fv;
   s.FLIQHC = fl;
   s.FWATER = fw;
