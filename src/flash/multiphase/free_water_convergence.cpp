@@ -34,6 +34,9 @@ constexpr double kFreeWaterShortWater = 1.0e-7;
 constexpr double kWaterSharesAgreed = 1.0e-12;
 constexpr std::int32_t kWaterRounds = 20;
 constexpr std::int32_t kWaterBisections = 200;
+// The times a split without free water whose substitution fell onto one phase goes on from the
+// closest split it passed (convergeFreeWaterPhases).
+constexpr std::int32_t kCollapsesFollowed = 8;
 // The split of a refuted hydrocarbon phase from the check's trial: the trial's phase starts
 // with this share of the hydrocarbons (less where the other would run out of a component), a
 // hydrocarbon the trial lacks with this fraction of its feed; the split found stands where it
@@ -319,14 +322,29 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
                                          std::abs(water.xw - xw0) > kWaterSharesAgreed);
   if (!(spread > target) && !waterMoves) return FreeWaterConvergence::Unchanged;
   bool converged = false;
+  // A split without free water whose substitution ends on one phase at the shares of its start
+  // goes on from the closest split it passed, at the water that split holds, up to
+  // kCollapsesFollowed times. Beside the fold of the model's split the water shares decide
+  // whether a split exists: carbon dioxide for storage with 300 ppm water at 7520 kPa and
+  // 301.22 K holds the model's vapour of 0.519 at the water of that split, and none at the
+  // water of the equation's own split (0.670), from which the substitution fell onto one liquid,
+  // so that the three-phase flash's answer there, and the free-water flash's, were refused.
+  std::int32_t collapses = 0;
   for (std::int32_t round = 0; round < kWaterRounds && !converged; ++round) {
     if (round > 0 || waterMoves) {
       sv = 1.0 - water.yw;
       sl = 1.0 - water.xw;
       if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread, true)) return failed;
     }
-    const SharesConvergence c = convergeAtShares(n, w, s.T, s.P, sv, sl, k, target, beta, spread);
+    const SharesConvergence c =
+        convergeAtShares(n, w, s.T, s.P, sv, sl, k, target, beta, spread,
+                         !freeWater && collapses < kCollapsesFollowed);
     if (c == SharesConvergence::Failed) return failed;
+    if (c == SharesConvergence::Collapsed) {
+      ++collapses;
+      water = waterOfPair(zw, dry, beta, ywd, xwd);
+      continue;
+    }
     if (freeWater) {
       converged = c == SharesConvergence::Converged;
       break;
@@ -351,6 +369,13 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
     fw = 0.0;
   }
   putDryPhases(a, nn, w, k, sv, sl);
+  // Phases that share all the feed's water hold it at the model's water K-value, and so does
+  // the water's K-value of the answer: the general flash rebuilds the phases from the K-values
+  // at its exit (x_i = z_i / (K_i V + L)). The water's K-value the three-phase flash had left
+  // (the equation's, 0.563 where the model's is 0.593: carbon dioxide for storage with 300 ppm
+  // water at 7520 kPa and 301.22 K) shared the water anew after the convergence, and the
+  // hydrocarbons stood 5e-5 apart in ln f on the model's basis.
+  if (shared && water.xw > 0.0) a.XK[w] = water.yw / water.xw;
   s.FVAPOR = fv;
   s.FLIQHC = fl;
   s.FWATER = fw;

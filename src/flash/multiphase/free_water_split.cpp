@@ -12,6 +12,7 @@
 
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -383,6 +384,13 @@ bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
   return freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread) && spread <= target;
 }
 
+// The split of the substitution's steps whose ln f lay closest: the dry phases X, Y, the
+// vapour's share BETA and the SPREAD of ln f there.
+struct ClosestSplit {
+  std::array<double, kLda> x, y;
+  double beta = 0.0, spread = 0.0;
+};
+
 }  // namespace
 
 std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
@@ -397,14 +405,22 @@ std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
 
 SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
                                    double sl, FreeWaterSplitWork& k, double target, double& beta,
-                                   double& spread) {
+                                   double& spread, bool closestOnCollapse) {
   const auto nn = static_cast<std::size_t>(n);
   bool converged = spread <= target;
   if (!converged) converged = FreeWaterNewton(n, w, t, p, sv, sl, k).converge(target, beta, spread);
   if (std::isnan(spread)) return SharesConvergence::Failed;
+  const services::WorkFrame<ClosestSplit> closest;
+  closest->spread = std::numeric_limits<double>::infinity();
   for (std::int32_t step = 0; step < kFreeWaterSteps && !converged; ++step) {
     if (!freeWaterSplit(nn, w, k, beta)) {
       if (!(beta == 0.0 || beta == 1.0)) return SharesConvergence::Failed;
+      if (closestOnCollapse && std::isfinite(closest->spread)) {
+        std::copy_n(closest->x.begin(), nn, k.x.begin());
+        std::copy_n(closest->y.begin(), nn, k.y.begin());
+        beta = closest->beta;
+        return SharesConvergence::Collapsed;
+      }
       // The K-values split no feed: a hydrocarbon phase vanishes, and the answer is the feed's
       // other phase beside free water, its stability for the check to judge.
       std::span<double> whole(beta == 0.0 ? k.x.data() : k.y.data(), nn);
@@ -413,6 +429,12 @@ SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, doub
     }
     if (!freeWaterLnK(n, w, t, p, sv, sl, k, spread)) return SharesConvergence::Failed;
     converged = spread <= target;
+    if (closestOnCollapse && spread < closest->spread) {
+      closest->spread = spread;
+      closest->beta = beta;
+      std::copy_n(k.x.begin(), nn, closest->x.begin());
+      std::copy_n(k.y.begin(), nn, closest->y.begin());
+    }
   }
   return converged ? SharesConvergence::Converged : SharesConvergence::Short;
 }

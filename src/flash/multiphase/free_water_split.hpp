@@ -42,11 +42,16 @@ bool freeWaterLnK(std::int32_t n, std::size_t w, double t, double p, double sv, 
 // substitution from the split they reached, BETA and SPREAD as they end.
 // Converged: SPREAD within TARGET (or the K-values split no feed, K then holding the feed as its
 // one phase, BETA 0 or 1); Short: the steps ran out above TARGET; Failed: a phase cannot be
-// evaluated, or the split ends at no fraction.
-enum class SharesConvergence { Converged, Short, Failed };
+// evaluated, or the split ends at no fraction. Collapsed, only where CLOSESTONCOLLAPSE: the
+// substitution's own splits ended at K-values that split no feed, K then holding the split of
+// its steps whose ln f lay closest and BETA its share, for the caller to go on from (at shares
+// SV, SL that follow that split) rather than answer the feed as one phase. Near the fold of a
+// split the substitution passes by the split of the shares the split itself gives, and at the
+// shares of a start far off it finds none.
+enum class SharesConvergence { Converged, Short, Failed, Collapsed };
 SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
                                    double sl, FreeWaterSplitWork& k, double target, double& beta,
-                                   double& spread);
+                                   double& spread, bool closestOnCollapse = false);
 
 // Whether phase A, rather than phase B (mole fractions of N components at T K and P kPa), is
 // the vapour of a free-water answer's pair of hydrocarbon phases; none where either cannot be

@@ -7,7 +7,8 @@
 // a first guess: each of them is answered, on the route's own boundary (the set's water is no
 // phase of its equation: its fixed-state flashes 1e-6 below the point hold vapour and 1e-6
 // above none), at the point the near starts give, and alike on a freshly opened problem and
-// after other calls in the same one.
+// after other calls in the same one. The flood's rich fluid has no such point at those
+// temperatures, and its refusal stands where the route's own flashes show none.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,47 +37,64 @@ struct Outcome {
   double p = 0.0;
 };
 
-Outcome call(std::int32_t type, double t, double kpa) {
+Outcome call(std::int32_t type, double t, double kpa,
+             const std::vector<double>& z = outside_feeds::carbonDioxideFloodFeed()) {
   ::testing::internal::CaptureStdout();
-  const exports_test::VflashCall v =
-      exports_test::vflash(type, t, kpa, outside_feeds::carbonDioxideFloodFeed());
+  const exports_test::VflashCall v = exports_test::vflash(type, t, kpa, z);
   ::testing::internal::GetCapturedStdout();
   return {v.ierr, v.ierr == 0 ? v.pOut / 1000.0 : 0.0};
 }
 
+// The route's fixed-state flash of Z at T K and P kPa, its words kept from the listing.
+exports_test::VflashCall fixedState(double t, double kpa, const std::vector<double>& z) {
+  ::testing::internal::CaptureStdout();
+  const exports_test::VflashCall v = exports_test::vflash(kFixedState, t, kpa, z);
+  ::testing::internal::GetCapturedStdout();
+  return v;
+}
+
 // The vapour fraction of the route's fixed-state flash at T K and P kPa, -1 where it fails.
 double vapourAt(double t, double kpa) {
-  ::testing::internal::CaptureStdout();
   const exports_test::VflashCall v =
-      exports_test::vflash(kFixedState, t, kpa, outside_feeds::carbonDioxideFloodFeed());
-  ::testing::internal::GetCapturedStdout();
+      fixedState(t, kpa, outside_feeds::carbonDioxideFloodFeed());
   return v.ierr == 0 ? v.fv : -1.0;
 }
+
+// The opened free-water set of the flood on route R, fed FEED; closed at the end of its scope.
+class OpenedFlood {
+ public:
+  OpenedFlood(const exports_test::NamedRoute& r, const std::vector<double>& feed) {
+    const fluid_systems::FluidSystem& flood = outside_feeds::carbonDioxideFlood();
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "flood", flood.components, flood.kij, 380.0, 10000.0, feed,
+        {r.liquidLiquid, r.switch41, r.switch45});
+    exports_test::decantFreeWater(d, kWater);
+    fixtures::buildProblem(dir_.path(), d);
+  }
+  std::int32_t open() const { return exports_test::openThroughExport(dir_, "flood"); }
+
+ private:
+  testing_support::TempDir dir_;
+};
 
 const std::vector<double> kTemperatures{340.0, 380.0};
 const std::vector<double> kFarStarts{50.0, 200.0, 5e5, 5e6};  // kPa
 
 TEST(FreeWaterFarStarts, BubblePressureFromFarStartsIsTheNearStartsPointInAnyOrder) {
   testing_support::StopThrows stop;
-  const fluid_systems::FluidSystem& flood = outside_feeds::carbonDioxideFlood();
   for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
     SCOPED_TRACE(r.name);
-    testing_support::TempDir dir;
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "flood", flood.components, flood.kij, 380.0, 10000.0,
-        outside_feeds::carbonDioxideFloodFeed(), {r.liquidLiquid, r.switch41, r.switch45});
-    exports_test::decantFreeWater(d, kWater);
-    fixtures::buildProblem(dir.path(), d);
+    const OpenedFlood flood(r, outside_feeds::carbonDioxideFloodFeed());
     for (const double t : kTemperatures) {
       // Each far call alone on a freshly opened problem.
       std::vector<Outcome> fresh;
       for (const double start : kFarStarts) {
-        ASSERT_EQ(exports_test::openThroughExport(dir, "flood"), 0);
+        ASSERT_EQ(flood.open(), 0);
         fresh.push_back(call(kBubbleAtT, t, start));
         PACLOS();
       }
       // The same calls after a near start's, in one open problem, each judged.
-      ASSERT_EQ(exports_test::openThroughExport(dir, "flood"), 0);
+      ASSERT_EQ(flood.open(), 0);
       const Outcome near = call(kBubbleAtT, t, kNearStart);
       ASSERT_EQ(near.ierr, 0);
       for (std::size_t k = 0; k < kFarStarts.size(); ++k) {
@@ -89,6 +107,67 @@ TEST(FreeWaterFarStarts, BubblePressureFromFarStartsIsTheNearStartsPointInAnyOrd
         EXPECT_NEAR(after.p / near.p, 1.0, 1e-7) << "the point from " << kNearStart << " kPa";
         EXPECT_GT(vapourAt(t, after.p * (1.0 - kBeside)), kPresent) << "no vapour below the point";
         EXPECT_EQ(vapourAt(t, after.p * (1.0 + kBeside)), 0.0) << "vapour above the point";
+      }
+      PACLOS();
+    }
+  }
+}
+
+// The flood's rich fluid (carbon dioxide 0.76, methane and n-butane 0.0475, n-decane 0.095,
+// water 0.05) has no bubble pressure at 340 or 380 K on the free-water set: going down in P at
+// either temperature the route's fixed-state flashes hold one hydrocarbon liquid beside free
+// water, then refused states (mostly -110, a second liquid the set cannot report: 12,632 to
+// 13,330 kPa at 340 K, about 15,200 to 16,900 kPa at 380 K), then a vapour of some 0.13 and 0.50
+// at once, where the model's split folds over: no flash shows a vapour forming as a trace, and the
+// searches refuse the point from every start, in either order of the calls. The flashes either
+// side of the band and every probe inside it hold that absence.
+TEST(FreeWaterFarStarts, RichFloodHasNoBubblePressureWhereItsFlashesShowNone) {
+  testing_support::StopThrows stop;
+  const std::vector<double> rich{0.76, 0.0475, 0.0475, 0.095, 0.05};
+  struct Band {
+    double t, split, liquid;  // K; the band's last split below and first liquid above (kPa)
+  };
+  const std::vector<Band> bands{{340.0, 12630.0, 13350.0}, {380.0, 15200.0, 16900.0}};
+  const std::vector<double> starts{50.0, 1000.0, 20000.0, 5e5};  // kPa
+  constexpr double kFiniteVapour = 0.1;  // the least vapour of the splits beside the band
+  const int probes = testing_support::kInstrumented ? 6 : 24;
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    SCOPED_TRACE(r.name);
+    const OpenedFlood flood(r, rich);
+    for (const Band& b : bands) {
+      SCOPED_TRACE("at " + std::to_string(b.t) + " K");
+      // The searches, each on a freshly opened problem and all in one, in the other order.
+      std::vector<std::int32_t> fresh;
+      for (const double start : starts) {
+        ASSERT_EQ(flood.open(), 0);
+        fresh.push_back(call(kBubbleAtT, b.t, start, rich).ierr);
+        PACLOS();
+      }
+      ASSERT_EQ(flood.open(), 0);
+      for (std::size_t k = starts.size(); k-- > 0;) {
+        SCOPED_TRACE("from " + std::to_string(starts[k]) + " kPa");
+        const std::int32_t after = call(kBubbleAtT, b.t, starts[k], rich).ierr;
+        EXPECT_TRUE(fresh[k] == -101 || fresh[k] == -110) << fresh[k];
+        EXPECT_EQ(after, fresh[k]) << "a fresh problem and after other calls";
+      }
+      // The flashes either side: a finite vapour below the band, one liquid beside free water
+      // above it.
+      const exports_test::VflashCall below = fixedState(b.t, b.split, rich);
+      ASSERT_EQ(below.ierr, 0);
+      EXPECT_GT(below.fv, kFiniteVapour);
+      EXPECT_GT(below.fw, 0.0);
+      const exports_test::VflashCall above = fixedState(b.t, b.liquid, rich);
+      ASSERT_EQ(above.ierr, 0);
+      EXPECT_EQ(above.fv, 0.0);
+      EXPECT_GT(above.fl, 0.0);
+      EXPECT_GT(above.fw, 0.0);
+      // Inside: no flash the route answers holds a vapour below the splits' beside the band.
+      for (int k = 1; k < probes; ++k) {
+        const double p = b.split + (b.liquid - b.split) * k / probes;
+        const exports_test::VflashCall c = fixedState(b.t, p, rich);
+        if (c.ierr != 0) continue;
+        EXPECT_TRUE(c.fv == 0.0 || c.fv > kFiniteVapour)
+            << "a vapour of " << c.fv << " at " << p << " kPa";
       }
       PACLOS();
     }

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,21 +75,43 @@ void expectModelsSplit(const free_water_model::DryHydrocarbons& dry, double t, d
   }
 }
 
-// Fixed-state flashes across the band below the fold at 7520 kPa, every free-water route: each
-// is answered with a vapour and a liquid and no free water, the split of the tests' model, its
-// vapour fraction rising with the temperature from neighbour to neighbour.
+// The free-water routes, and the same routes of the set that names the equation's liquid-liquid
+// K-values beside its free water (the free-water model judges both).
+std::vector<exports_test::NamedRoute> routesOfBothSets() {
+  const std::span<const exports_test::NamedRoute> freeWater = exports_test::freeWaterNamedRoutes();
+  std::vector<exports_test::NamedRoute> routes(freeWater.begin(), freeWater.end());
+  routes.insert(routes.end(), {{"FW+LL 41=2", 2, 0, true},
+                               {"FW+LL 41=3", 3, 0, true},
+                               {"FW+LL 41=-1", -1, 0, true},
+                               {"FW+LL 41=1000", 1000, 0, true},
+                               {"FW+LL 45=1", 0, 1, true}});
+  return routes;
+}
+
+// Fixed-state flashes across the band below the fold at 7520 kPa, every free-water route of
+// either set: each is answered with a vapour and a liquid and no free water, the split of the
+// tests' model, its vapour fraction rising with the temperature from neighbour to neighbour,
+// and every route's within 1e-6 of the first's. The set with liquid-liquid K-values refused
+// these states -101 on every route (from 301.20 K on 41 = 2 and -1, from 301.10 K on the
+// others): its three-phase and default flashes give the equation's split (a vapour of 0.670 at
+// 301.22 K) or two liquids, and the convergence on the free-water basis fell from there onto
+// one liquid, which the check refuted.
 TEST(FreeWaterFoldBand, FixedStatesBelowTheFoldAreTheModelsSplit) {
   testing_support::StopThrows stop;
   const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
   const free_water_model::DryHydrocarbons dry =
       free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
   constexpr double kP = 7520.0;
-  const std::vector<double> temperatures{301.20, 301.21, 301.22, 301.23, 301.24, 301.25};
-  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+  constexpr double kRoutesAgree = 1e-6;  // in a phase fraction
+  const std::vector<double> temperatures{301.10, 301.20, 301.21, 301.22,
+                                         301.23, 301.24, 301.25};
+  std::vector<double> first;
+  for (const exports_test::NamedRoute& r : routesOfBothSets()) {
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
     double before = 0.0;
-    for (const double t : temperatures) {
+    for (std::size_t k = 0; k < temperatures.size(); ++k) {
+      const double t = temperatures[k];
       SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K, " + std::to_string(kP) +
                    " kPa");
       const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, feed());
@@ -97,6 +121,8 @@ TEST(FreeWaterFoldBand, FixedStatesBelowTheFoldAreTheModelsSplit) {
       EXPECT_EQ(c.fw, 0.0) << words(c);
       EXPECT_GT(c.fv, before) << words(c);
       before = c.fv;
+      if (first.size() <= k) first.push_back(c.fv);
+      EXPECT_NEAR(c.fv, first[k], kRoutesAgree) << words(c);
       expectModelsSplit(dry, t, kP, c);
     }
   }

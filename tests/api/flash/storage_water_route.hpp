@@ -39,14 +39,15 @@ inline std::string words(const exports_test::VflashCall& c) {
          std::to_string(c.fv) + ", L " + std::to_string(c.fl) + ", W " + std::to_string(c.fw);
 }
 
-// The free-water set of the storage fluid on route R, opened through the exports; closed at
-// the end of its scope.
+// The free-water set of the storage fluid on route R (with the equation's liquid-liquid
+// K-values too where R names them), opened through the exports; closed at the end of its scope.
 class OpenedRoute {
  public:
   explicit OpenedRoute(const exports_test::NamedRoute& r) {
     const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "fwcrit", s.components, s.kij, 301.0, 7600.0, feed(), {false, r.switch41, r.switch45});
+    fixtures::ProblemDescription d =
+        exports_test::routedProblem("fwcrit", s.components, s.kij, 301.0, 7600.0, feed(),
+                                    {r.liquidLiquid, r.switch41, r.switch45});
     exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
     // The built-in transport methods: VPROPS forms every property.
     for (std::size_t slot = 12; slot <= 16; ++slot) d.methodSets[0].codes[slot - 1] = 2;
