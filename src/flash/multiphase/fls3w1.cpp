@@ -354,7 +354,15 @@ bool FreeWaterDriver::resplit(const AnswerCheck& c) {
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,         w_.zdry,     w_.xest, w_.yest,
                       w_.zwat, h - vapourShare, vapourShare, fw,      0};
   flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
-  if (settle(e) && !refutedPhaseAgain(vapour)) return true;
+  // FLAS3W's split stands only where it converges on the free-water basis: near the closing of
+  // the hydrocarbons' pair it stops on its own tolerance at a split the model does not hold (the
+  // wet gas with 5 % water at 240.37 K and 17,085.6 kPa: a vapour of 7.6e-4 of the feed where
+  // the model's holds half the hydrocarbons), whose convergence failed in the next round of the
+  // check and so failed the flash before the starts below were tried.
+  if (settle(e) && !refutedPhaseAgain(vapour) &&
+      convergeFreeWaterPhases(a_) != FreeWaterConvergence::Failed) {
+    return true;
+  }
   // Near a critical point of the hydrocarbons, where their K-values lie near 1, FLAS3W's Newton
   // steps on the fractions run out of range (IERR3 31) from the trial's split, or it reaches its
   // pass limit (99), or it ends with a vapour fraction just below 0 and so on the refuted phase

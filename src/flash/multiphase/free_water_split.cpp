@@ -143,8 +143,16 @@ bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double
 class FreeWaterNewton {
  public:
   FreeWaterNewton(std::int32_t n, std::size_t w, double t, double p, double sv, double sl,
-                  FreeWaterSplitWork& k)
-      : n_(n), nn_(static_cast<std::size_t>(n)), w_(w), t_(t), p_(p), sv_(sv), sl_(sl), k_(k) {}
+                  FreeWaterSplitWork& k, bool descend)
+      : n_(n),
+        nn_(static_cast<std::size_t>(n)),
+        w_(w),
+        t_(t),
+        p_(p),
+        sv_(sv),
+        sl_(sl),
+        k_(k),
+        descend_(descend) {}
 
   // Converges W's split, the dry vapour's share BETA of the dry feed, from the answer's phases
   // (their SPREAD) to a SPREAD within TARGET: true with the split, BETA and SPREAD converged.
@@ -167,6 +175,8 @@ class FreeWaterNewton {
   const std::size_t nn_, w_;
   const double t_, p_, sv_, sl_;
   FreeWaterSplitWork& k_;
+  // Whether a step on the Hessian as it is stands where it lowers the Gibbs energy too.
+  const bool descend_;
   std::size_t np_ = 0;
   double vapour_ = 0.0, liquid_ = 0.0, factoredVL_ = 0.0, gibbs_ = 0.0;
   bool shifted_ = false;
@@ -295,8 +305,9 @@ bool FreeWaterNewton::move(double target, double share, double& spread) {
     // A step stands where it lowers the spread of ln f, or the Gibbs energy by more than its
     // rounding: near a critical point of the hydrocarbons the spread of the steps that descend
     // to the split need not fall step by step.
-    const double g = shifted_ ? gibbs(share) : 0.0;
-    const bool lower = shifted_ && g < gibbs_ - kGibbsRounding * (std::abs(gibbs_) + 1.0);
+    const bool descending = shifted_ || descend_;
+    const double g = descending ? gibbs(share) : 0.0;
+    const bool lower = descending && g < gibbs_ - kGibbsRounding * (std::abs(gibbs_) + 1.0);
     if (!(trial < spread || trial <= target || lower)) continue;
     spread = trial;
     gibbs_ = g;
@@ -334,7 +345,7 @@ bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
       if (taken > 0 && !freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread, true)) break;
       factored = factor();
       if (!factored) break;
-      if (shifted_) {
+      if (shifted_ || descend_) {
         // The Gibbs energy the shifted steps descend, at the phases of the amounts (the
         // answer's own phases may miss the balance by its rounding).
         if (taken == 0) put(0.0);
@@ -403,12 +414,19 @@ std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
   return lighterPhase(ia, ib);
 }
 
-SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
-                                   double sl, FreeWaterSplitWork& k, double target, double& beta,
-                                   double& spread, bool closestOnCollapse) {
+namespace {
+
+// The split in K converged at the dry shares SV, SL by the Newton steps (DESCEND: a step on the
+// Hessian as it is stands where it lowers the Gibbs energy too), then by substitution from where
+// they stopped (convergeAtShares).
+SharesConvergence stepsAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
+                                double sl, FreeWaterSplitWork& k, double target, double& beta,
+                                double& spread, bool descend, bool closestOnCollapse) {
   const auto nn = static_cast<std::size_t>(n);
   bool converged = spread <= target;
-  if (!converged) converged = FreeWaterNewton(n, w, t, p, sv, sl, k).converge(target, beta, spread);
+  if (!converged) {
+    converged = FreeWaterNewton(n, w, t, p, sv, sl, k, descend).converge(target, beta, spread);
+  }
   if (std::isnan(spread)) return SharesConvergence::Failed;
   const services::WorkFrame<ClosestSplit> closest;
   closest->spread = std::numeric_limits<double>::infinity();
@@ -437,6 +455,33 @@ SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, doub
     }
   }
   return converged ? SharesConvergence::Converged : SharesConvergence::Short;
+}
+
+}  // namespace
+
+SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
+                                   double sl, FreeWaterSplitWork& k, double target, double& beta,
+                                   double& spread, bool closestOnCollapse) {
+  const auto nn = static_cast<std::size_t>(n);
+  // The start, for the second attempt.
+  std::copy_n(k.x.begin(), nn, k.x0.begin());
+  std::copy_n(k.y.begin(), nn, k.y0.begin());
+  const double beta0 = beta, spread0 = spread;
+  const SharesConvergence first =
+      stepsAtShares(n, w, t, p, sv, sl, k, target, beta, spread, false, closestOnCollapse);
+  if (first != SharesConvergence::Short) return first;
+  // Near a critical point of the hydrocarbons the Gibbs energy is so flat along the tie line
+  // that the spread of ln f need not fall along a Newton step that goes the right way (the wet
+  // gas with 5 % water at 240.37 K and 17,085.6 kPa, 0.1 % below the pair's closing: from a
+  // split 4e-7 apart in ln f at a vapour share of 0.5001 of the dry feed, the step towards the
+  // split at 0.54 took the spread to 4e-6), and the substitution creeps, 2000 steps short of it:
+  // the steps are taken again from the start, each standing where it lowers the Gibbs energy.
+  std::copy_n(k.x0.begin(), nn, k.x.begin());
+  std::copy_n(k.y0.begin(), nn, k.y.begin());
+  beta = beta0;
+  spread = spread0;
+  if (!freeWaterLnK(n, w, t, p, sv, sl, k, spread, true)) return SharesConvergence::Failed;
+  return stepsAtShares(n, w, t, p, sv, sl, k, target, beta, spread, true, closestOnCollapse);
 }
 
 }  // namespace multiphase

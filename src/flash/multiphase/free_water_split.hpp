@@ -39,7 +39,10 @@ bool freeWaterLnK(std::int32_t n, std::size_t w, double t, double p, double sv, 
                   FreeWaterSplitWork& k, double& spread, bool derivatives = false);
 
 // The split in K converged at the dry shares SV, SL: Newton steps first, where they stall
-// substitution from the split they reached, BETA and SPREAD as they end.
+// substitution from the split they reached, BETA and SPREAD as they end; where that ends short,
+// both again from the start, the Newton steps standing where they lower the Gibbs energy too
+// (near the closing of the hydrocarbons' pair the spread of ln f need not fall along a step
+// that goes the right way, and the substitution creeps).
 // Converged: SPREAD within TARGET (or the K-values split no feed, K then holding the feed as its
 // one phase, BETA 0 or 1); Short: the steps ran out above TARGET; Failed: a phase cannot be
 // evaluated, or the split ends at no fraction. Collapsed, only where CLOSESTONCOLLAPSE: the

@@ -79,6 +79,7 @@ TEST(FreeWaterConverged, PhasesAgreeInLnFWithin1e10OnEveryCheckedRoute) {
   testing_support::StopThrows stop;
   const fluid_systems::FluidSystem& wetDecane = fluid_systems::methaneDecaneWater();
   const fluid_systems::FluidSystem& carbonDioxide = outside_feeds::carbonDioxidePropaneDecaneWater();
+  const fluid_systems::FluidSystem& wetGas = fluid_systems::wetGas();
   const auto carbonDioxideFeed = [](double water) {
     const double dry = (1.0 - water) / 0.99;
     return std::vector<double>{0.594 * dry, 0.198 * dry, 0.198 * dry, water};
@@ -92,6 +93,21 @@ TEST(FreeWaterConverged, PhasesAgreeInLnFWithin1e10OnEveryCheckedRoute) {
       {&carbonDioxide, 450.0, 14000.0, {0.79 - 1e-9, 1e-9, 0.2, 0.01}, "a trace of propane, the water shared"},
       {&carbonDioxide, 400.0, 10000.0, {0.6 - 1e-10, 1e-10, 0.3, 0.1}, "a trace of propane beside free water"},
       {&carbonDioxide, 350.0, 8000.0, {0.5 - 1e-11, 1e-11, 0.3, 0.2}, "a trace below 1e-10 beside free water"},
+      // The wet gas's vapour-liquid pair 0.1 %, 0.2 % and 0.5 % below the pressure where the
+      // equation closes it (17,102.7 kPa at 240.3675 K, 18,722.7 kPa at 250 K), beside water:
+      // the feeds a share of the aqueous phase, the rest a point of the tie line.
+      {&wetGas, 240.3674855, 17085.6338,
+       {0.03740492932, 0.05951852437, 0.7253952529, 0.02786938927, 0.04214305735, 0.01863623609,
+        0.007640135, 0.03138445253, 0.05000802317},
+       "the middle of the tie line beside 5 % water, 0.1 % below the closing"},
+      {&wetGas, 240.3674855, 17068.5311,
+       {0.02699725129, 0.04411061697, 0.530556655, 0.02080306951, 0.03186066658, 0.01426377547,
+        0.005973721913, 0.02542864801, 0.300005595257},
+       "a tenth of the way along the tie line beside 30 % water, 0.2 % below the closing"},
+      {&wetGas, 250.0, 18629.0923,
+       {0.03656800936, 0.06001519254, 0.7190417795, 0.02837197014, 0.04367322129, 0.01962343902,
+        0.008224351386, 0.03446511632, 0.050016920444},
+       "the middle of the tie line beside 5 % water, 0.5 % below the closing"},
   };
   struct Route {
     std::int32_t switch41, switch45;
