@@ -133,11 +133,15 @@ bool convergeCandidate(const flash::IsothermalFlash& a, std::span<const double> 
     beta = {1.0 - c.pair.frac, c.pair.frac, 0.0};
   }
   const double t = a.state->T, p = a.state->P;
+  double spread = 0.0;
   {
     const services::WorkFrame<SplitRows> lnphi;
-    if (candidateSpread(n, t, p, z, phases, rows, *lnphi) <= kSplitConverged) return true;
+    spread = candidateSpread(n, t, p, z, phases, rows, *lnphi);
+    if (spread <= convergedSpread(nn, phases, rows)) return true;
   }
-  if (!convergeSplit(n, t, p, z, phases, rows, beta)) return false;
+  // Phases near each other within kSplitConverged stand as they are where the steps cannot
+  // take them further.
+  if (!convergeSplit(n, t, p, z, phases, rows, beta)) return spread <= kSplitConverged;
   if (c.three.held) {
     for (std::size_t k = 0; k < phases; ++k) std::copy_n(rows[k].begin(), nn, c.three.x[k].begin());
     c.three.amounts = beta;

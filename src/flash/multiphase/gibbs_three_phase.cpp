@@ -629,7 +629,11 @@ ThreePhaseConvergence convergeThreePhases(const flash::IsothermalFlash& a, Conve
   // is judged on the components its phases hold.)
   double whole = wholeSpread(nn, feed, x, lnphi);
   if (std::isnan(whole)) whole = splitSpread(n, t, p, feed, kGibbsPhases, x);
-  if (!loose && !((std::isfinite(whole) ? whole : spread) > kSplitConverged)) return kUnchanged;
+  const double held = std::isfinite(whole) ? whole : spread;
+  if (!loose && !(held > convergedSpread(nn, kGibbsPhases, x))) return kUnchanged;
+  // Phases near each other within kSplitConverged stand as they are where the steps cannot
+  // take them further.
+  const ThreePhaseConvergence unconverged = !loose && held <= kSplitConverged ? kUnchanged : kFailed;
   // The answer's phases as the start (their first N fractions, the only ones read).
   const auto startFromAnswer = [&settled, &x, nn] {
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {
@@ -648,10 +652,10 @@ ThreePhaseConvergence convergeThreePhases(const flash::IsothermalFlash& a, Conve
   // answer's; an answer they cannot converge is not taken.
   double g = 0.0;
   if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) {
-    if (!substituted) return kFailed;
+    if (!substituted) return unconverged;
     startFromAnswer();
     amounts = beta;
-    if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) return kFailed;
+    if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) return unconverged;
   }
   // The converged phases must stay three, each near the phase it started from, and hold less
   // Gibbs energy than the unsplit feed: else the answer is left to the steps after this (two

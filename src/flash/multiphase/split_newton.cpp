@@ -726,7 +726,11 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
                                      : s.evaluate(newtonWork.amounts, false, ssq, largest);
     if (!settled) return false;
   }
-  if (largest <= kSplitConverged || (phases == 2 && s.substitute(ssq, largest))) {
+  // Phases near their critical point take the Newton steps on from kSplitConverged: the
+  // substitution stops there, and so may the flash that handed them on.
+  const double tolerance = convergedSpread(nn, phases, x);
+  if (largest > tolerance && phases == 2) s.substitute(ssq, largest);
+  if (largest <= tolerance) {
     gibbs = s.gibbs();
     s.result(x, beta);
     return true;

@@ -2,7 +2,9 @@
 // amounts with the composition derivatives of ln(phi), to equal fugacities within 1e-10.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,6 +18,42 @@ namespace multiphase {
 // difference of 1e-5 left the vapour 0.993 of the feed where the equation gives 0.917; at this
 // one the amounts lie within 1e-8 of the equation's.
 inline constexpr double kSplitConverged = 1.0e-10;
+
+// Two phases of a split whose mole fractions differ by less than kNearPhases in all
+// (phaseDistance) are near their critical point, where the amounts move by far more than the
+// differences of ln f: of the sour gas's vapour and liquid beside water 0.1 % below their
+// closing (0.04 apart, 0.02 of it in methane),
+// phases 5.2e-11 apart in ln f held amounts 2.8e-6 from the equation's. Roughly, a phase's
+// composition moves by the difference over the curvature along the tie line (which falls as
+// the square of the phases' distance) and an amount by that over the distance: the amounts'
+// error grows as the cube of 1 / distance. Such a split counts as converged only within
+// kNearPhasesConverged (there some 5e-8 in the amounts); the Newton steps aim lower. Where the
+// steps cannot run (more unknowns than their rows hold) or rounding stops them, kSplitConverged
+// stands.
+inline constexpr double kNearPhases = 0.2;
+inline constexpr double kNearPhasesConverged = 1.0e-12;
+
+// The sum over the N components of the differences of mole fraction between the phases A and
+// B: unchanged where a component is spread over copies of itself, as the largest single
+// difference is not (200 components of 67 copies each hold every mole fraction below 0.01).
+inline double phaseDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+  double d = 0.0;
+  for (std::size_t i = 0; i < n; ++i) d += std::abs(a[i] - b[i]);
+  return d;
+}
+
+// The largest difference of ln f_i between phases at which the split of PHASES rows X (N mole
+// fractions each) counts as converged: kNearPhasesConverged where two of them lie within
+// kNearPhases of each other (phaseDistance), else kSplitConverged. O(N PHASES^2); evaluates nothing.
+template <typename Rows>
+double convergedSpread(std::size_t n, std::size_t phases, const Rows& x) {
+  for (std::size_t k = 0; k < phases; ++k) {
+    for (std::size_t l = k + 1; l < phases; ++l) {
+      if (phaseDistance(n, x[k], x[l]) < kNearPhases) return kNearPhasesConverged;
+    }
+  }
+  return kSplitConverged;
+}
 
 // At most three phases, each a row of mole fractions.
 inline constexpr std::size_t kSplitPhases = 3;
@@ -48,7 +86,10 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // take over where they slow or stall (near a critical point of the two phases), and go on to
 // 1e-13 while they still lower the differences (near a critical point an amount moves by 1e5
 // times the difference of ln f). Converged when no difference of ln f_i between a phase and
-// the one holding its rest exceeds kSplitConverged over the components of the feed. No amount
+// the one holding its rest exceeds convergedSpread over the components of the feed
+// (kSplitConverged, or kNearPhasesConverged where two phases lie near each other: a split
+// handed on within kSplitConverged takes the Newton steps on from there, and is taken within
+// kSplitConverged only where rounding stops them short of that). No amount
 // is a difference of larger amounts: each component's rest lies in the phase richest in it,
 // chosen again at every step. Returns false, with X and BETA as they came, where a phase lacks
 // a component of the feed, no shift

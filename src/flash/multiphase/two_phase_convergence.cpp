@@ -268,7 +268,9 @@ TwoPhaseConvergence convergeTwoPhases(const flash::IsothermalFlash& a, TraceComp
   // restricted steps of the Gibbs minimisation; the Newton steps then converge them (from
   // there, or from the answer where it is near already).
   const bool loose = spread > kTwoPhaseSpread || miss > kNormalisedBalance || settled;
-  if (!loose && !(spread > kSplitConverged)) return kUnchanged;
+  const std::array<std::span<const double>, 2> both{std::span<const double>(x.data(), nn),
+                                                    std::span<const double>(y.data(), nn)};
+  if (!loose && !(spread > convergedSpread(nn, 2, both))) return kUnchanged;
   // The normalised phases, where the minimisation fails, are the Newton steps' start.
   std::array<double, kLda>&startX = w.startX, &startY = w.startY;
   std::copy_n(x.begin(), nn, startX.begin());
@@ -302,7 +304,11 @@ TwoPhaseConvergence convergeTwoPhases(const flash::IsothermalFlash& a, TraceComp
   // energy is not below the feed's (by kLowerSplit, or at all for a tiny phase of its own
   // composition) is no split: the answer is to be judged as the feed alone, never as the
   // phases it holds (they are not converged).
-  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac)) return TwoPhaseConvergence::Failed;
+  // Phases near each other within kSplitConverged stand as they are where the steps cannot
+  // take them further.
+  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac)) {
+    return !loose && !(spread > kSplitConverged) ? kUnchanged : TwoPhaseConvergence::Failed;
+  }
   const double g = splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY);
   if (!(g < gf - kLowerSplit) && !tinySplit(nn, g, gf, frac, x, y)) {
     return TwoPhaseConvergence::OnePhase;

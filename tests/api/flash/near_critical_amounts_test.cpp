@@ -496,6 +496,18 @@ TEST(NearCriticalAmounts, PairsBesideWaterJustBelowTheirClosingOnEveryRoute) {
       {fluid_systems::sourGas(), 234.737, 7852.729592,
        {0.536362946, 0.03079063073, 0.03121384792, 0.02516011894, 0.07662367821,
         0.2998487651}, false},
+      // The middle of the tie line, 0.1 % below the closing at 232.5 K (0.05 of water) and at
+      // 234.737 K (0.3), and 0.05 % below it at 232.5 K (0.3): the pair's phases some 0.02 apart
+      // in mole fraction, where 5e-11 in ln f moves their amounts by 2.8e-6.
+      {fluid_systems::sourGas(), 232.5, 7699.812012,
+       {0.7448200436, 0.03911435686, 0.03739826713, 0.03295831316, 0.09572733073,
+        0.04998168856}, true},
+      {fluid_systems::sourGas(), 234.737, 7848.825142,
+       {0.5410404977, 0.03005646543, 0.02979892211, 0.02483679794, 0.07441877725,
+        0.2998485396}, false},
+      {fluid_systems::sourGas(), 232.5, 7703.665771,
+       {0.5489759432, 0.02879477165, 0.02750701616, 0.02427347467, 0.07058733939,
+        0.2998614549}, false},
       // The wet gas, 0.05 of water: the middle of the tie line and 10 % of it; 0.3 of water,
       // beside an end.
       {fluid_systems::wetGas(), 240.3674855, 17044.74053,
