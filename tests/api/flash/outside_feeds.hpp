@@ -229,4 +229,106 @@ inline std::vector<double> carbonDioxideStorageWaterFeed() {
   return {0.96 - 3e-4, 0.02, 0.015, 0.005, 3e-4};
 }
 
+// A rich gas condensate of fourteen components: nitrogen, carbon dioxide, methane to n-decane
+// with isobutane and isopentane. Nitrogen / carbon dioxide -0.017; nitrogen with methane 0.031,
+// with ethane 0.052, with propane and heavier 0.085; carbon dioxide with methane 0.12, with
+// ethane 0.13, with propane 0.135, with the butanes 0.13, with the pentanes and heavier 0.12
+// (n-decane 0.115); methane with n-heptane and heavier 0.03 (n-decane 0.04); the others 0.
+inline const FluidSystem& richGasCondensate() {
+  static const FluidSystem s{
+      "rich condensate C1-C10",
+      {fixtures::publishedComponent("NITROGEN"), fixtures::publishedComponent("CARBON DIOXIDE"),
+       fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("ETHANE"),
+       fixtures::publishedComponent("PROPANE"), isobutane(),
+       fixtures::publishedComponent("N-BUTANE"), fixtures::publishedComponent("ISOPENTANE"),
+       fixtures::publishedComponent("N-PENTANE"), fixtures::publishedComponent("N-HEXANE"),
+       fixtures::publishedComponent("N-HEPTANE"), fixtures::publishedComponent("N-OCTANE"),
+       fixtures::publishedComponent("N-NONANE"), fixtures::publishedComponent("N-DECANE")},
+      fluid_systems::packedPairs(14, [](std::size_t i, std::size_t j) {
+        if (j == 0) {
+          if (i == 1) return -0.017;
+          return i == 2 ? 0.031 : i == 3 ? 0.052 : 0.085;
+        }
+        if (j == 1) {
+          if (i == 2) return 0.12;
+          if (i == 3) return 0.13;
+          if (i == 4) return 0.135;
+          if (i <= 6) return 0.13;
+          return i == 13 ? 0.115 : 0.12;
+        }
+        if (j == 2 && i >= 10) return i == 13 ? 0.04 : 0.03;
+        return 0.0;
+      })};
+  return s;
+}
+inline std::vector<double> richGasCondensateFeed() {
+  return {0.007, 0.021, 0.673, 0.088, 0.055, 0.0095, 0.022,
+          0.008, 0.011, 0.016, 0.018, 0.021, 0.015, 0.0355};
+}
+
+// An acid gas for injection, hydrogen sulphide and carbon dioxide with a little methane, and
+// water last: hydrogen sulphide / carbon dioxide 0.0999, with methane 0.08; carbon dioxide /
+// methane 0.10; water with hydrogen sulphide 0.12, with carbon dioxide 0.19, with methane 0.5.
+inline const FluidSystem& acidGasWater() {
+  static const FluidSystem s{
+      "H2S/CO2/C1/H2O acid gas",
+      fluid_systems::published({"HYDROGEN SULFIDE", "CARBON DIOXIDE", "METHANE", "WATER"}),
+      {0.0999,            // carbon dioxide
+       0.08, 0.10,        // methane
+       0.12, 0.19, 0.5}};  // water
+  return s;
+}
+// Saturated with water at the compressor's last stage (about 1.5 %).
+inline std::vector<double> acidGasWaterFeed() { return {0.55, 0.41, 0.025, 0.015}; }
+
+// Propylene, C3H6 (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight, normal
+// boiling point, critical temperature, pressure, volume and compressibility factor, acentric
+// factor; the rest propane's).
+inline fixtures::ComponentSpec propylene() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("PROPANE");
+  c.name = "PROPYLENE";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 42.081;
+  c.normalBoilingPoint = 225.46;
+  c.criticalTemperature = 364.90;
+  c.criticalPressure = 4600.0;
+  c.criticalVolume = 0.1846;
+  c.criticalCompressibility = 0.280;
+  c.acentricFactor = 0.142;
+  return c;
+}
+
+// A propylene splitter's feed, a close-boiling pair (relative volatility near 1.1): ethane,
+// propylene, propane, isobutane. Propylene with each alkane 0.007, the alkanes among
+// themselves 0.
+inline const FluidSystem& propylenePropane() {
+  static const FluidSystem s{"C2/C3=/C3/iC4 splitter",
+                             {fixtures::publishedComponent("ETHANE"), propylene(),
+                              fixtures::publishedComponent("PROPANE"), isobutane()},
+                             {0.007,              // propylene
+                              0.0, 0.007,         // propane
+                              0.0, 0.007, 0.0}};  // isobutane
+  return s;
+}
+inline std::vector<double> propylenePropaneFeed() { return {0.005, 0.62, 0.36, 0.015}; }
+
+// A heavy oil with its solution gas and nitrogen: nitrogen, methane, propane, n-decane,
+// n-hexadecane, n-eicosane. Nitrogen / methane 0.031, with propane 0.085, with the heavy ends
+// 0.11; methane with n-decane 0.04, with n-hexadecane and n-eicosane 0.05; propane with the
+// heavy ends 0.01; the heavy ends among themselves 0.
+inline const FluidSystem& heavyOilNitrogen() {
+  static const FluidSystem s{
+      "N2/C1/C3/nC10/nC16/nC20 heavy",
+      {fixtures::publishedComponent("NITROGEN"), fixtures::publishedComponent("METHANE"),
+       fixtures::publishedComponent("PROPANE"), fixtures::publishedComponent("N-DECANE"),
+       fluid_systems::hexadecane(), fluid_systems::eicosane()},
+      fluid_systems::packedPairs(6, [](std::size_t i, std::size_t j) {
+        if (j == 0) return i == 1 ? 0.031 : i == 2 ? 0.085 : 0.11;
+        if (j == 1) return i == 2 ? 0.0 : i == 3 ? 0.04 : 0.05;
+        return j == 2 ? 0.01 : 0.0;
+      })};
+  return s;
+}
+inline std::vector<double> heavyOilNitrogenFeed() { return {0.02, 0.30, 0.08, 0.25, 0.20, 0.15}; }
+
 }  // namespace outside_feeds

@@ -234,6 +234,30 @@ System carbonDioxideStorageWater() {
   return s;
 }
 
+System richGasCondensate() {
+  return ofFeed(outside_feeds::richGasCondensate(), outside_feeds::richGasCondensateFeed(), 150.0,
+                650.0);
+}
+// The acid gas saturated with water: its water dew points and its hydrogen sulphide's
+// liquid beside the aqueous phase.
+System acidGasWater() {
+  return ofFeed(outside_feeds::acidGasWater(), outside_feeds::acidGasWaterFeed(), 250.0, 650.0);
+}
+// The propylene splitter's feed, whose band of two phases is a few per cent wide in P and
+// closes near 367 K and 4,650 kPa.
+System propylenePropane() {
+  System s = ofFeed(outside_feeds::propylenePropane(), outside_feeds::propylenePropaneFeed(), 240.0,
+                    380.0);
+  s.moreT = {360.0, 363.0, 365.0, 366.0};
+  s.moreP = {4300.0, 4450.0, 4550.0, 4600.0};
+  s.scanFactor = 10;
+  return s;
+}
+System heavyOilNitrogen() {
+  return ofFeed(outside_feeds::heavyOilNitrogen(), outside_feeds::heavyOilNitrogenFeed(), 250.0,
+                800.0);
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const System& s) {
   Real sum = 0.0L;
@@ -1122,7 +1146,8 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
         carbonDioxidePropaneDecaneWater, hydrogenMethaneHeptane, richSourGas, richSourGasWater,
         blackOil, carbonDioxideEthanePropane, lightEndsBenzeneWater, nitrogenLeanGasOctane,
         liquefiedPetroleumGas, carbonDioxideFlood, carbonDioxideStorage,
-        carbonDioxideStorageWater}) {
+        carbonDioxideStorageWater, richGasCondensate, acidGasWater, propylenePropane,
+        heavyOilNitrogen}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);

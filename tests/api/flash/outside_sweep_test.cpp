@@ -386,6 +386,71 @@ MapSystem carbonDioxideStorage(bool wet) {
   return s;
 }
 
+// The rich gas condensate of fourteen components, a leaner and a richer variant: from the cold
+// two-phase region through its retrograde band to above the cricondentherm, and beside its dew
+// and bubble points up to 40 MPa.
+MapSystem richGasCondensate() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::richGasCondensate());
+  const std::vector<double> base = outside_feeds::richGasCondensateFeed();
+  std::vector<double> lean = base, rich = base;
+  for (std::size_t i = 9; i < base.size(); ++i) {
+    lean[i] *= 0.4;
+    rich[i] *= 2.0;
+  }
+  const std::vector<std::vector<double>> feeds{normalised(base), normalised(lean),
+                                               normalised(rich)};
+  addGrid(s, {200.0, 240.0, 280.0, 320.0, 360.0, 400.0, 440.0, 480.0, 530.0},
+          {1000.0, 3000.0, 6000.0, 10000.0, 15000.0, 20000.0, 25000.0, 30000.0, 40000.0}, feeds);
+  addBoundaries(s, {260.0, 320.0, 380.0, 430.0}, feeds, 300.0, 45000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The acid gas with water: a trace, saturated and a free-water cut, above the temperatures its
+// hydrates form at: a vapour, a liquid rich in hydrogen sulphide and water, on the
+// liquid-liquid and the free-water sets.
+MapSystem acidGasWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::acidGasWater());
+  const std::vector<double> gas{0.55, 0.41, 0.025};
+  const std::vector<std::vector<double>> feeds{outside_feeds::acidGasWaterFeed(),
+                                               withWater(gas, 0.002), withWater(gas, 0.3),
+                                               withWater({0.2, 0.7, 0.1}, 0.01)};
+  addGrid(s, {285.0, 295.0, 305.0, 320.0, 340.0, 360.0, 380.0, 420.0},
+          {500.0, 1500.0, 3000.0, 5000.0, 7000.0, 9000.0, 12000.0, 20000.0}, feeds);
+  addBoundaries(s, {290.0, 310.0, 340.0, 370.0}, feeds, 200.0, 25000.0, {0.995, 1.005});
+  return s;
+}
+
+// The propylene splitter's feed and its top and bottom products: at the column's temperatures
+// and about the critical point, where the close-boiling pair's bubble and dew pressures lie
+// within a few per cent of each other. Every component is present in every feed: the tests'
+// equation takes the logarithm of each mole fraction of the feed.
+MapSystem propylenePropane() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::propylenePropane());
+  const std::vector<std::vector<double>> feeds{outside_feeds::propylenePropaneFeed(),
+                                               {0.008, 0.985, 0.006, 0.001},
+                                               {0.0005, 0.05, 0.9, 0.0495}};
+  addGrid(s, {280.0, 300.0, 320.0, 340.0, 355.0, 362.0, 365.0, 367.0, 370.0},
+          {800.0, 1200.0, 1600.0, 2000.0, 2500.0, 3000.0, 3600.0, 4200.0, 4600.0, 5000.0}, feeds);
+  addBoundaries(s, {300.0, 320.0, 340.0, 355.0, 362.0, 365.0, 366.0, 367.0}, feeds, 200.0,
+                6000.0, {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005});
+  return s;
+}
+
+// The heavy oil with its gas, with more gas and with a nitrogen slug: from a stock tank to a
+// hot reservoir and up to 60 MPa, where nitrogen and the heavy ends part into two dense phases.
+MapSystem heavyOilNitrogen() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::heavyOilNitrogen());
+  const std::vector<std::vector<double>> feeds{outside_feeds::heavyOilNitrogenFeed(),
+                                               {0.02, 0.6, 0.08, 0.14, 0.1, 0.06},
+                                               {0.35, 0.2, 0.05, 0.17, 0.13, 0.1}};
+  addGrid(s, {300.0, 350.0, 400.0, 450.0, 500.0, 550.0, 600.0},
+          {500.0, 2000.0, 5000.0, 10000.0, 15000.0, 25000.0, 40000.0, 60000.0}, feeds);
+  addBoundaries(s, {320.0, 380.0, 450.0, 520.0}, feeds, 500.0, 80000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -756,7 +821,11 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
                                                         {liquefiedPetroleumGas(), false},
                                                         {carbonDioxideFlood(), true},
                                                         {carbonDioxideStorage(false), false},
-                                                        {carbonDioxideStorage(true), true}};
+                                                        {carbonDioxideStorage(true), true},
+                                                        {richGasCondensate(), false},
+                                                        {acidGasWater(), true},
+                                                        {propylenePropane(), false},
+                                                        {heavyOilNitrogen(), false}};
   const char* only = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_ONLY");
   for (const auto& [s, water] : systems) {
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
