@@ -271,17 +271,36 @@ TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressu
   testing_support::StopThrows stop;
   using near_critical_amounts::besideTieLineEnds;
   const std::vector<double> kAlong{0.003, 0.997};
-  MapSystem co2 = mixture_maps::mapSystem(fluid_systems::carbonDioxideDecaneNearCritical());
-  std::vector<pr_reference::Phases> co2Starts;
-  co2.states = besideTieLineEnds(co2, 344.26, 10000.0, {0.7, 0.3}, 0.0005, kAlong, co2Starts);
-  MapSystem butane = mixture_maps::mapSystem(fluid_systems::methaneButane());
-  std::vector<pr_reference::Phases> butaneStarts;
-  butane.states =
-      besideTieLineEnds(butane, 310.0, 8000.0, {0.6, 0.4}, 0.0005, kAlong, butaneStarts);
-  ASSERT_EQ(co2.states.size(), kAlong.size());
-  ASSERT_EQ(butane.states.size(), kAlong.size());
-  expectExactAmounts(co2, &co2Starts);
-  if (!testing_support::kInstrumented) expectExactAmounts(butane, &butaneStarts);
+  // The tie line FRACTION below the closing at T, from START, a feed that splits at P0 (kPa).
+  // The rows at 0.01 % to 0.05 % below their closing: phases 1.4e-6 along the tie line from
+  // the equation's changed ln f by 1.7e-11 and the small phase's amount by 4.7e-4, and a split
+  // taken within 1e-10 in ln f held amounts 9.3e-5 to 9.8e-4 off (carbon dioxide / n-decane
+  // at 310 K, 8,681.30 kPa: the small phase 0.003894 where it is 0.003026).
+  struct Row {
+    const fluid_systems::FluidSystem& system;
+    double t, p0;
+    std::vector<double> start;
+    double fraction;
+    bool sanitized;
+  };
+  const std::vector<Row> rows{
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 344.26, 10000.0, {0.7, 0.3}, 0.0005, true},
+      {fluid_systems::methaneButane(), 310.0, 8000.0, {0.6, 0.4}, 0.0005, false},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 310.0, 7000.0, {0.9, 0.1}, 0.0005, true},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 310.0, 7000.0, {0.9, 0.1}, 0.0001, false},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 410.0, 12000.0, {0.7, 0.3}, 0.0001, false},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 440.0, 12000.0, {0.7, 0.3}, 0.0001, false},
+      {fluid_systems::methaneButane(), 340.0, 8000.0, {0.6, 0.4}, 0.0001, false},
+  };
+  for (const Row& r : rows) {
+    if (testing_support::kInstrumented && !r.sanitized) continue;
+    MapSystem s = mixture_maps::mapSystem(r.system);
+    SCOPED_TRACE(s.name + " " + std::to_string(r.t) + " K");
+    std::vector<pr_reference::Phases> starts;
+    s.states = besideTieLineEnds(s, r.t, r.p0, r.start, r.fraction, kAlong, starts);
+    ASSERT_EQ(s.states.size(), kAlong.size());
+    expectExactAmounts(s, &starts);
+  }
 }
 
 // A vapour and a liquid of the injection gas near their critical point: the three-phase route
@@ -361,12 +380,14 @@ TEST(NearCriticalAmounts, TieLinesJustBelowTheCriticalPressureOnEveryRoute) {
   const std::vector<double> kBelow =
       testing_support::kInstrumented ? std::vector<double>{0.0005, -0.0005}
                                      : std::vector<double>{0.0005, 0.001, 0.002, 0.005, -0.0005};
-  // From START, a feed that splits at P0 (kPa) at T (K).
+  // From START, a feed that splits at P0 (kPa) at T (K); at the fractions BELOW the closing
+  // where given, else at kBelow.
   struct Row {
     const fluid_systems::FluidSystem& system;
     double t, p0;
     std::vector<double> start;
     bool sanitized;
+    std::vector<double> below = {};
   };
   const std::vector<Row> rows{
       {fluid_systems::carbonDioxideDecaneNearCritical(), 344.26, 10000.0, {0.7, 0.3}, true},
@@ -375,14 +396,19 @@ TEST(NearCriticalAmounts, TieLinesJustBelowTheCriticalPressureOnEveryRoute) {
       {fluid_systems::methaneButane(), 310.0, 8000.0, {0.6, 0.4}, true},
       {fluid_systems::methaneButaneDecaneWithoutPairs(), 344.26, 20000.0,
        {0.862063, 0.052769, 0.085168}, true},
+      // 0.02 % below the closing at 29,619.6 kPa: the amounts of phases taken within 1e-10 in
+      // ln f lay 2.7e-6 off.
+      {fluid_systems::methaneButaneDecaneWithoutPairs(), 377.59, 20000.0,
+       {0.862063, 0.052769, 0.085168}, false, {0.0002}},
   };
   for (const Row& r : rows) {
     if (testing_support::kInstrumented && !r.sanitized) continue;
     MapSystem s = mixture_maps::mapSystem(r.system);
     SCOPED_TRACE(s.name);
     std::vector<pr_reference::Phases> starts;
-    s.states = tieLinesBelowCritical(s, r.t, r.p0, r.start, kBelow, starts);
-    ASSERT_EQ(s.states.size(), kBelow.size());
+    const std::vector<double>& below = r.below.empty() ? kBelow : r.below;
+    s.states = tieLinesBelowCritical(s, r.t, r.p0, r.start, below, starts);
+    ASSERT_EQ(s.states.size(), below.size());
     expectExactAmounts(s, &starts);
   }
 }
