@@ -134,16 +134,14 @@ bool convergeCandidate(const flash::IsothermalFlash& a, std::span<const double> 
   }
   const double t = a.state->T, p = a.state->P;
   double spread = 0.0;
-  const bool close = convergedSpread(nn, phases, rows) < kSplitConverged;
   {
     const services::WorkFrame<SplitRows> lnphi;
     spread = candidateSpread(n, t, p, z, phases, rows, *lnphi);
-    if (spread <= kSplitConverged && !close) return true;
+    if (spread <= convergedSpread(nn, phases, rows)) return true;
   }
-  // Phases within kSplitConverged stand as they are where the steps cannot take them further,
-  // unless they lie near each other (kNearPhases): there 1e-12 in ln f may leave the amounts
-  // 6e-5 off, and only the steps' own end tells a converged split.
-  if (!convergeSplit(n, t, p, z, phases, rows, beta)) return spread <= kSplitConverged && !close;
+  // Phases near each other within kSplitConverged stand as they are where the steps cannot
+  // take them further.
+  if (!convergeSplit(n, t, p, z, phases, rows, beta)) return spread <= kSplitConverged;
   if (c.three.held) {
     for (std::size_t k = 0; k < phases; ++k) std::copy_n(rows[k].begin(), nn, c.three.x[k].begin());
     c.three.amounts = beta;

@@ -22,9 +22,6 @@ constexpr std::int32_t kSplitNewtonSteps = 30;
 // ln f (methane / n-butane / n-decane at 344 K: 3e-6 in ln f, 0.49 in the vapour), and phases
 // 5e-11 apart left the vapour of a nine-component gas 2.3e-6 from the equation's.
 constexpr double kSplitAim = 1.0e-13;
-// The Newton steps of two phases near each other (kNearPhases), which may creep on a sixteenth
-// of a step before they take it whole.
-constexpr std::int32_t kCloseNewtonSteps = 60;
 constexpr std::int32_t kSplitStepHalvings = 20;
 // The substitution steps a split of two phases takes before the Newton steps. A substitution
 // step costs two evaluations of ln(phi) without derivatives; a Newton step two with them, a
@@ -669,15 +666,6 @@ std::size_t restPhase(std::size_t nn, std::span<const double> z, std::size_t pha
   return rest;
 }
 
-// Whether a trial step is taken: one that lowers the differences' sum of squares (FALLS), or,
-// for a modified step (BY_GIBBS), a descent direction of the Gibbs energy only, one that lowers
-// that energy (LOWER, relative to it) beyond its rounding and does not raise it within that
-// rounding.
-bool stepAccepted(bool byGibbs, double lower, bool falls) {
-  if (!byGibbs) return falls;
-  return lower > kGibbsRounding || (lower > -kGibbsRounding && falls);
-}
-
 // convergeSplit with the phase restPhase names first.
 bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
                      std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
@@ -741,9 +729,8 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
   // Phases near their critical point take the Newton steps on from kSplitConverged: the
   // substitution stops there, and so may the flash that handed them on.
   const double tolerance = convergedSpread(nn, phases, x);
-  const bool close = tolerance < kSplitConverged;
   if (largest > tolerance && phases == 2) s.substitute(ssq, largest);
-  if (largest <= tolerance && !close) {
+  if (largest <= tolerance) {
     gibbs = s.gibbs();
     s.result(x, beta);
     return true;
@@ -754,9 +741,8 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
   // Once converged, the steps on to kSplitAim are chord steps: the last Newton step's rows,
   // rests and factorised Hessian with the differences of the trial just evaluated, which needs
   // no derivatives (from 2e-12 in ln f, one such step leaves 6e-14).
-  bool chord = false, whole = false;
-  const std::int32_t steps = close ? kCloseNewtonSteps : kSplitNewtonSteps;
-  for (std::int32_t step = 0; step < steps; ++step) {
+  bool chord = false;
+  for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
     if (!chord) s.chooseRests(newtonWork.amounts);
     s.differences(ssq, largest);
     bool modified = false;
@@ -765,15 +751,15 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
     // energy does not. The trials are evaluated without derivatives: the whole step is nearly
     // always taken and nearly always the last.
     const double g = s.gibbs();
-    const double admissible = s.admissibleShare();
-    double share = admissible, trialSsq = 0.0, trialLargest = 0.0;
+    double share = s.admissibleShare(), trialSsq = 0.0, trialLargest = 0.0;
     bool accepted = false;
-    std::int32_t h = 0;
-    for (; h < kSplitStepHalvings && !accepted; ++h, share *= 0.5) {
+    for (std::int32_t h = 0; h < kSplitStepHalvings && !accepted; ++h, share *= 0.5) {
       s.trialAmounts(share);
       if (!s.evaluate(newtonWork.trial, false, trialSsq, trialLargest)) continue;
       const double lower = g - s.gibbs();
-      accepted = stepAccepted(modified, lower / (1.0 + std::abs(g)), trialSsq < ssq);
+      accepted = modified ? lower > kGibbsRounding * (1.0 + std::abs(g)) ||
+                                (lower > -kGibbsRounding * (1.0 + std::abs(g)) && trialSsq < ssq)
+                          : trialSsq < ssq;
     }
     if (!accepted) break;  // rounding's floor, or no way on
     for (std::size_t k = 0; k < phases; ++k) {
@@ -781,12 +767,11 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
     }
     largest = trialLargest;
     gibbs = s.gibbs();
-    whole = !modified && h == 1 && admissible >= 1.0;
-    if (largest <= kSplitAim && (whole || !close)) break;
-    chord = !close && !modified && largest <= kSplitConverged;
+    if (largest <= kSplitAim) break;
+    chord = !modified && largest <= kSplitConverged;
     if (!chord && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   }
-  if (!(largest <= kSplitConverged) || (close && !whole)) return false;
+  if (!(largest <= kSplitConverged)) return false;
   s.result(x, beta);
   return true;
 }

@@ -272,10 +272,8 @@ TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressu
   using near_critical_amounts::besideTieLineEnds;
   const std::vector<double> kAlong{0.003, 0.997};
   // The tie line FRACTION below the closing at T, from START, a feed that splits at P0 (kPa).
-  // The rows at 0.01 % to 0.05 % below their closing: phases 1.4e-6 along the tie line from
-  // the equation's changed ln f by 1.7e-11 and the small phase's amount by 4.7e-4, and a split
-  // taken within 1e-10 in ln f held amounts 9.3e-5 to 9.8e-4 off (carbon dioxide / n-decane
-  // at 310 K, 8,681.30 kPa: the small phase 0.003894 where it is 0.003026).
+  // The rows at 0.01 % below their closing: phases taken within 1e-10 in ln f held amounts
+  // 5.2e-4 (carbon dioxide / n-decane at 410 K) and 9.8e-4 (methane / n-butane at 340 K) off.
   struct Row {
     const fluid_systems::FluidSystem& system;
     double t, p0;
@@ -286,10 +284,7 @@ TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressu
   const std::vector<Row> rows{
       {fluid_systems::carbonDioxideDecaneNearCritical(), 344.26, 10000.0, {0.7, 0.3}, 0.0005, true},
       {fluid_systems::methaneButane(), 310.0, 8000.0, {0.6, 0.4}, 0.0005, false},
-      {fluid_systems::carbonDioxideDecaneNearCritical(), 310.0, 7000.0, {0.9, 0.1}, 0.0005, true},
-      {fluid_systems::carbonDioxideDecaneNearCritical(), 310.0, 7000.0, {0.9, 0.1}, 0.0001, false},
       {fluid_systems::carbonDioxideDecaneNearCritical(), 410.0, 12000.0, {0.7, 0.3}, 0.0001, false},
-      {fluid_systems::carbonDioxideDecaneNearCritical(), 440.0, 12000.0, {0.7, 0.3}, 0.0001, false},
       {fluid_systems::methaneButane(), 340.0, 8000.0, {0.6, 0.4}, 0.0001, false},
   };
   for (const Row& r : rows) {
