@@ -129,6 +129,24 @@ bool probedBesideBand(std::int32_t stream, SaturationKind kind, bool findsT, dou
          (step <= kFirstStep && 0.1 * step >= 0.5 * kNarrowestStep && probedAt(0.1 * step));
 }
 
+// A dew or bubble point whose flashes STEP either side show one phase each, the incipient
+// phase's alone on one side (COUNTS: the phases on that side and on the other, SHARE: the
+// incipient phase's share there), probed nearer (saturationPointConfirmed), a tenth of the step
+// at a time down to kNarrowestStep: a two-phase band narrower than the step lies wholly between
+// them. The propylene splitter's feed (ethane / propylene / propane / isobutane) at 4037.5 kPa
+// holds two phases from 360.662 to 361.014 K, 1e-3 of T wide: the liquid below its bubble point
+// and the vapour above its dew point were all the flashes 0.1 % beside it showed, and its
+// bubble temperature was refused from every start.
+bool bandProbedNearer(std::int32_t stream, SaturationKind kind, bool findsT, double t, double p,
+                      std::size_t nc, std::size_t water, bool onEquationBoundary, double step,
+                      std::array<int, 2> counts, double share) {
+  constexpr double kNarrowestStep = 1e-5;
+  constexpr double kSmallShare = 0.5;  // the incipient phase beside a boundary holds no more
+  return counts[0] == 1 && counts[1] == 1 && !(share <= kSmallShare) && step > kNarrowestStep &&
+         saturationPointConfirmed(stream, kind, findsT, t, p, nc, water, onEquationBoundary,
+                                  0.1 * step);
+}
+
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
@@ -247,7 +265,11 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
                                 probedBesideBand(stream, kind, findsT, t, p, nc, water, step));
   }
   const std::size_t with = first ? 0 : 1, without = 1 - with;
-  if (counts[with] != counts[without] + 1) return unnamedAtPoint();
+  if (counts[with] != counts[without] + 1) {
+    return unnamedAtPoint() ||
+           bandProbedNearer(stream, kind, findsT, t, p, nc, water, onEquationBoundary, step,
+                            {counts[with], counts[without]}, shares[with]);
+  }
   // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a
   // large share 0.1 % beside its point: probed nearer, down to 1e-5, a point holds it small.
   // Beside a mixture's critical point the incipient phase's share rises steeply from the

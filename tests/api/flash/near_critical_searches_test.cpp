@@ -16,6 +16,7 @@
 #include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -104,6 +105,13 @@ double referenceIncipient(const SearchSystem& s, const std::vector<double>& z, d
 double bubbleTemperature(double p, double lo, double hi) {
   return search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0,
                                        p, lo, hi, 1e-11);
+}
+
+// The bubble temperature of feed Z of system S at P on the tests' own equation, to 1e-11 of T,
+// bracketed by LO (liquid) and HI (two phases).
+double bubbleTemperatureOf(const SearchSystem& s, const std::vector<double>& z, double p, double lo,
+                           double hi) {
+  return search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, false, 0.0, p, lo, hi, 1e-11);
 }
 
 // The bubble temperature of the plant gas near its critical point, searched from 150 K: the
@@ -455,6 +463,51 @@ TEST(NearCriticalSearches, CondensateDewTemperatureLiesOnEitherDewPoint) {
         EXPECT_GE(dew.fv, 1.0 - kBubbleVapour);
       }
       PACLOS();
+    }
+  }
+}
+
+// The propylene splitter's feed (ethane / propylene / propane / isobutane, a close-boiling
+// pair), whose two-phase band at 4000-4300 kPa is only 0.2-0.35 K wide (at 4037.50 kPa the
+// bubble point is 360.6617 K, the dew point 361.0135 K). Its bubble temperature, searched from
+// starts 2 % of T either side of the point, was refused (-101) on every route. Each is answered
+// on the equation's boundary within 1e-6 of T with no more vapour than a bubble point holds,
+// on every checked route with and without the liquid-liquid K-values.
+TEST(NearCriticalSearches, SplitterFeedBubbleTemperatureInItsNarrowBand) {
+  testing_support::StopThrows stop;
+  const SearchSystem s = search_systems::searchSystem(outside_feeds::propylenePropane());
+  const std::vector<double> z = outside_feeds::propylenePropaneFeed();
+  // kPa, and the bubble point there (K) to bracket on the tests' equation from 0.5 K below
+  // (the liquid) to 0.1 K above (two phases).
+  struct Point {
+    double p, t;
+  };
+  // Under the sanitizers, 4037.50 kPa only.
+  std::vector<Point> points{{4037.50, 360.6617}};
+  if (!testing_support::kInstrumented) {
+    points.insert(points.end(), {{4126.79, 361.9163},
+                                 {4141.56, 362.1221},
+                                 {4155.97, 362.3225},
+                                 {4203.99, 362.9873},
+                                 {4300.0, 364.3038}});
+  }
+  for (const Point& pt : points) {
+    const double boundary = bubbleTemperatureOf(s, z, pt.p, pt.t - 0.5, pt.t + 0.1);
+    for (const search_systems::Route route : search_systems::kCheckedRoutes) {
+      for (const bool liquidLiquid : {true, false}) {
+        const RouteCase r{route, liquidLiquid};
+        testing_support::TempDir dir;
+        ASSERT_TRUE(open(dir, s, z, boundary, pt.p, r));
+        for (const double start : {0.98 * boundary, 1.02 * boundary}) {
+          SCOPED_TRACE(std::to_string(pt.p) + " kPa from " + std::to_string(start) + " K, " +
+                       describe(r));
+          const exports_test::VflashCall bubble = exports_test::vflash(kBubbleAtP, start, pt.p, z);
+          ASSERT_EQ(bubble.ierr, 0);
+          EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
+          EXPECT_LE(bubble.fv, kBubbleVapour);
+        }
+        PACLOS();
+      }
     }
   }
 }
