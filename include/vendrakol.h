@@ -671,9 +671,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   it agrees between the phases within 1e-10 (a phase's traces of a component set by the
  *   converged phases' K-values, not held at a bound), and within 1e-12 where the mole
  *   fractions of two phases differ by less than 0.2 in all (near their critical point, where
- *   the amounts move by some 1e4 times the difference of ln f). An answer that cannot be
- *   converged so is never returned, however near it lies (the exit's rule above; the refusal
- *   is -101). A split whose exact amounts need a phase below zero is no split.
+ *   the amounts move by some 1e4 times the difference of ln f; where rounding stops the
+ *   steps short of that, within 1e-10). An answer that cannot be converged so is never
+ *   returned, however near it lies (the exit's rule above; the refusal is -101). A split
+ *   whose exact amounts need a phase below zero is no split.
  *   A single phase whose feed lies near a critical point of two phases (the least curvature
  *   of its Gibbs energy small) is split along that curvature where a split converges below
  *   it: there the split lowers the Gibbs energy by as little as 1e-9 RT a mole, less than any
