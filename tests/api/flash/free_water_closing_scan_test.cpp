@@ -425,13 +425,7 @@ void oneState() {
   if (debug != nullptr) d.gdp[100 + 2 - 1] = std::atoi(debug);
   fixtures::buildProblem(dir.path(), d);
   ASSERT_EQ(exports_test::openThroughExport(dir, "fwclose"), 0);
-  exports_test::VflashCall c;
-  c.type = 1;
-  c.t = t;
-  c.p = p * 1000.0;
-  c.z = z;
-  c.ncomp = static_cast<std::int32_t>(z.size());
-  c.run();
+  const exports_test::VflashCall c = exports_test::vflash(1, t, p, z);
   std::printf("%s: status %d V %.9f L %.9f W %.9f\n", r.name, c.ierr, c.fv, c.fl, c.fw);
   for (std::size_t i = 0; i < z.size(); ++i) {
     std::printf("  %zu y %.9g x %.9g w %.9g\n", i, c.y[i], c.x[i], c.w[i]);
