@@ -814,7 +814,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          (above) only: the stable state at the flash's T and P holds a second liquid and
  *          the method set names no liquid-liquid K-values, so the state is refused rather
  *          than reported as one liquid, or as a liquid and a "vapour" that is a liquid by
- *          the phases' identity; a search whose last flash was so refused gives it too. In
+ *          the phases' identity (in a set that decants free water, whose model holds one
+ *          hydrocarbon liquid whether or not the set names them, a lone hydrocarbon liquid
+ *          refuted by a second liquid of the model); a search whose last flash was so
+ *          refused gives it too. In
  *          a set that decants free water (without liquid-liquid K-values) also on the
  *          default flash: a lone hydrocarbon liquid beside free water that a second liquid
  *          of the model refutes and that the model splits into no vapour and liquid (near a

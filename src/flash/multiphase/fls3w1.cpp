@@ -36,8 +36,6 @@ constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
 // of check and split an answer gets before the flash gives up.
 constexpr double kNewPhaseShare = 0.1;
 constexpr std::int32_t kSplitRounds = 3;
-// The method set's level of its liquid-liquid K-values.
-constexpr std::int32_t kFreeWaterLiquidLiquidLevel = 2;
 
 // The flash's twelve work arrays (in the order of the router's free-water slots), in the
 // flash work area and handed to the router's work arrays at the end.
@@ -93,6 +91,8 @@ class FreeWaterDriver final : public FramedDriver {
   bool substitutionSplits(bool vapour);
   bool refutedPhaseAgain(bool vapour) const;
   bool lastPassConverged();
+  bool estimateConverged(double vapour, double liquid, double free);
+  bool convergedBySubstitution(const char* note);
 
   FreeWaterArrays w_;
   std::int32_t debug_;  // the reduced debug level of the callees
@@ -151,14 +151,16 @@ bool FreeWaterDriver::checked() {
 // critical point of the hydrocarbons the model's vapour, at their partial pressure and diluted
 // by its own water, lies above its liquid of the same composition, so that the pair splits as
 // two liquids and as no vapour and liquid (a sour gas with 1.1 % water at 318.9 K and
-// 6541 kPa: the trial's split converges to a vapour fraction of -0.08), and a set without
-// liquid-liquid K-values has no words for it. Else the phase is unstable and unsplit.
+// 6541 kPa: the trial's split converges to a vapour fraction of -0.08), and the set has no
+// words for it: the model holds one hydrocarbon liquid beside free water whether or not the set
+// names liquid-liquid K-values, which serve only its other flashes. Carbon dioxide for storage
+// with 300 ppm water at 7520 kPa and 300.95-301.10 K, between the fold of the model's vapour and
+// liquid split and the close of the pair on the liquid's basis, was refused -110 without
+// liquid-liquid K-values and -101 with them. Else the phase is unstable and unsplit.
 void FreeWaterDriver::refuseUnsplit(const AnswerCheck& c) const {
   const bool liquid = !(a_.state->FVAPOR > kFreeWaterNoPhase);
-  const bool liquidLiquid =
-      flash::hasCode(methods::MSPTRS.classes(kFreeWaterLiquidLiquidLevel).code);
   const std::span<const double> trial(c.trial.data(), n_);
-  if (liquid && !liquidLiquid && !pseudoCriticalVapour(a_.NCOMP, a_.state->T, a_.state->P, trial)) {
+  if (liquid && !pseudoCriticalVapour(a_.NCOMP, a_.state->T, a_.state->P, trial)) {
     flash::refuseForSecondLiquid();
     return;
   }
@@ -252,7 +254,28 @@ bool FreeWaterDriver::solveSteps() {
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,  w_.zdry,  w_.xest,  w_.yest,
                       w_.zwat, s.THETAX, s.THETAY, s.THETAZ, 0};
   flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
-  return settle(e);
+  const double vapour = e.THETAY, liquid = e.THETAX, free = e.THETAZ;
+  if (settle(e)) return true;
+  return estimateConverged(vapour, liquid, free);
+}
+
+// Beside the fold of the model's vapour-liquid split FLWTWO's loop can run out of passes from
+// the phase count's estimate of a vapour and a liquid: carbon dioxide for storage with 300 ppm
+// water at 7520 kPa and 301.025 K, whose estimate held a vapour of 0.996, ended with a vapour
+// fraction of 2.4 and the flash failed (-101) between states refused for the model's second
+// liquid (-110). The estimate's phases (VAPOUR, LIQUID and FREE their shares) then start the
+// substitution on the free-water basis, as the phase count's last pass does where it runs out,
+// and what that converges (a split, or the feed's one phase) is the answer for the check to
+// judge; whether it converged.
+bool FreeWaterDriver::estimateConverged(double vapour, double liquid, double free) {
+  if (!(vapour > kFreeWaterNoPhase && liquid > kFreeWaterNoPhase)) return false;
+  std::copy_n(w_.yest.begin(), n_, a_.Y.begin());
+  std::copy_n(w_.xest.begin(), n_, a_.X.begin());
+  a_.state->FVAPOR = vapour;
+  a_.state->FLIQHC = liquid;
+  a_.state->FWATER = free;
+  a_.state->FTOTLQ = liquid + free;
+  return convergedBySubstitution(" FLS3W1- THE ESTIMATE'S SPLIT CONVERGED BY SUBSTITUTION");
 }
 
 // Near a critical point of the hydrocarbons, where their K-values lie near 1, the phase-count
@@ -267,11 +290,17 @@ bool FreeWaterDriver::solveSteps() {
 // (convergeFreeWaterPhases, to 1e-10), and what that converges is the
 // answer, for the check to judge; whether it converged.
 bool FreeWaterDriver::lastPassConverged() {
+  return convergedBySubstitution(" FLS3W1- THE LAST PASS'S SPLIT CONVERGED BY SUBSTITUTION");
+}
+
+// The answer's vapour and liquid converged on the free-water basis (convergeFreeWaterPhases, to
+// 1e-10), NOTE in the listing; whether it converged.
+bool FreeWaterDriver::convergedBySubstitution(const char* note) {
   const flash::SplitState& s = *a_.state;
   if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase) || !finiteAnswer(a_)) {
     return false;
   }
-  if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE LAST PASS'S SPLIT CONVERGED BY SUBSTITUTION");
+  if (a_.IDEBUG > 0) writef(a_.IOUT, "%s", note);
   if (convergeFreeWaterPhases(a_) != FreeWaterConvergence::Converged) {
     return false;
   }

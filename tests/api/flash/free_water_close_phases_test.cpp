@@ -103,8 +103,9 @@ Optimum modelOptimum(const MethaneFractionModel& model, Real zm, Real step,
 // model's fugacities by as much as the split lowers the Gibbs energy: the pair splits on the
 // model's basis only with the decane-richer, denser phase as its vapour, which no route answers
 // (it stays refused on every route rather than answered with a vapour denser than its liquid:
-// the trial that refutes the one liquid is a liquid too, so that the set without liquid-liquid
-// K-values refuses the state for a second liquid it cannot report, -110).
+// the trial that refutes the one liquid is a liquid too, so that the set refuses the state for a
+// second liquid it cannot report, -110, with liquid-liquid K-values or without: the model holds
+// one hydrocarbon liquid whatever the set names, and the set with them refused it -101).
 // At 270 K and 22,500 kPa with 0.9 methane the free-water flash's phase-count search crept to
 // its pass limit (the liquid's share from 0.93 to 0.0917 in 61 passes) and failed, and in the
 // set with liquid-liquid K-values every checked route refused the state (its default flash
@@ -141,7 +142,7 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
         const exports_test::VflashCall c = exports_test::wetDecaneFlash(
             {liquidLiquid, route.switch41, route.switch45}, r.t, r.p, r.z);
         if (!r.answered) {
-          EXPECT_EQ(c.ierr, liquidLiquid ? -101 : -110);
+          EXPECT_EQ(c.ierr, -110);
           continue;
         }
         EXPECT_EQ(c.ierr, 0);

@@ -23,6 +23,7 @@
 #include "exports_test_support.hpp"
 #include "outside_feeds.hpp"
 #include "storage_water_route.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
@@ -167,6 +168,69 @@ TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
       if (found[k].ierr != 0) {
         EXPECT_NE(found[k].ierr, -110) << words(found[k]);
       }
+    }
+  }
+}
+
+// The same stream with the plant's pair coefficients (fluid_systems::storageCarbonDioxide) at
+// 7520 kPa: the model's vapour-liquid split folds near 300.93 K (a vapour fraction of about
+// 0.60; no split of the model converges above it from any start), while the pair on the
+// liquid's basis, the equation's own near-critical pair, holds to about 301.12 K. In between
+// the feed's one phase is the model's liquid, below its vapour of the same composition, and
+// unstable only towards a second liquid: no route can answer the state, and each says why with
+// -110 and the second liquid's line. The set with liquid-liquid K-values refused these states
+// -101 with the line of an unsplit phase (its model holds one hydrocarbon liquid as the other's
+// does), and at 301.025 K both sets refused -101 with no reason, the free-water flash's
+// two-phase loop having run out of passes from the phase count's estimate.
+TEST(FreeWaterFoldBand, PlantCoefficientsPastTheFoldRefuseTheModelsSecondLiquid) {
+  testing_support::StopThrows stop;
+  const fluid_systems::FluidSystem& s = fluid_systems::storageCarbonDioxide();
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
+  constexpr double kP = 7520.0;
+  const std::vector<double> temperatures{300.95, 301.0, 301.025, 301.05, 301.1};
+  // The water K-value of the set's model, from its answered split below the fold.
+  double waterK = 0.0;
+  {
+    const OpenedRoute route(exports_test::freeWaterNamedRoutes()[0], s);
+    ASSERT_TRUE(route.opened());
+    const exports_test::VflashCall c = exports_test::vflash(kFixedState, 300.9, kP, feed());
+    ASSERT_EQ(c.ierr, 0) << words(c);
+    ASSERT_GT(c.fv, 0.0) << words(c);
+    ASSERT_GT(c.fl, 0.0) << words(c);
+    waterK = c.y[kWater] / c.x[kWater];
+  }
+  // On the model: the feed as one liquid holding all its water, a vapour of its composition
+  // at the water K-value. A liquid trial lies below the liquid's plane, no vapour trial does.
+  const std::vector<double> z = feed();
+  const std::vector<Real> zd = dryOf(z);
+  for (const double t : temperatures) {
+    SCOPED_TRACE("the model at " + std::to_string(t) + " K");
+    const free_water_model::FreeWaterModel model(dry, t, kP, waterK * z[kWater], z[kWater]);
+    EXPECT_LT(model.g(zd, free_water_model::kLiquid), model.g(zd, free_water_model::kVapour));
+    for (const int kind : {free_water_model::kVapour, free_water_model::kLiquid}) {
+      phase_judge::TangentPlane plane(model.asKind(kind), zd, {zd},
+                                      model.asKind(free_water_model::kLiquid));
+      const Real least = plane.least().anywhere;
+      if (kind == free_water_model::kLiquid) {
+        EXPECT_LT(least, -phase_judge::kMissing) << "no second liquid";
+      } else {
+        EXPECT_GE(least, -1e-12L) << "a vapour trial below the liquid";
+      }
+    }
+  }
+  for (const exports_test::NamedRoute& r : routesOfBothSets()) {
+    const OpenedRoute route(r, s);
+    ASSERT_TRUE(route.opened()) << r.name;
+    for (const double t : temperatures) {
+      SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K");
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, feed());
+      const std::string said = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(c.ierr, -110) << words(c);
+      EXPECT_NE(said.find("A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS -110)"),
+                std::string::npos)
+          << said;
     }
   }
 }

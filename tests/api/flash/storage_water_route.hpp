@@ -39,12 +39,14 @@ inline std::string words(const exports_test::VflashCall& c) {
          std::to_string(c.fv) + ", L " + std::to_string(c.fl) + ", W " + std::to_string(c.fw);
 }
 
-// The free-water set of the storage fluid on route R (with the equation's liquid-liquid
-// K-values too where R names them), opened through the exports; closed at the end of its scope.
+// The free-water set of the storage fluid S (by default its pair coefficients 0) on route R
+// (with the equation's liquid-liquid K-values too where R names them), opened through the
+// exports; closed at the end of its scope.
 class OpenedRoute {
  public:
-  explicit OpenedRoute(const exports_test::NamedRoute& r) {
-    const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
+  explicit OpenedRoute(
+      const exports_test::NamedRoute& r,
+      const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater()) {
     fixtures::ProblemDescription d =
         exports_test::routedProblem("fwcrit", s.components, s.kij, 301.0, 7600.0, feed(),
                                     {r.liquidLiquid, r.switch41, r.switch45});
