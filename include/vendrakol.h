@@ -625,12 +625,15 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * the root of least Gibbs energy; where it has one, by the phase identification parameter
  * PI = V [ (d2P/dV dT)/(dP/dT)_V - (d2P/dV2)_T/(dP/dV)_T ] of the set's equation at the
  * feed's own T, V and composition (Venkatarathnam and Oellrich, 2011): a vapour where PI is
- * below 1, else a liquid. So one state's single phase has one name on every checked route
- * (answers on the free-water model keep that model's names for a vapour and a liquid). In a set
- * that decants free water, the one hydrocarbon phase is named on every checked route by the
- * single-phase rule at its own composition, water included, with free water beside it or
- * without, so that the water it holds (its name's saturated water beside free water, the free
- * water the rest) and its enthalpy run on without a jump where the free water goes; beside
+ * below 1 or V lies beyond the equation's critical volume (3.95 b for Peng-Robinson, 3.85 b
+ * for Soave: a gas above its Boyle temperature has PI just above 1 at any density), else a
+ * liquid; roots at or below the covolume b count for nothing. So one state's single phase has
+ * one name on every checked route (answers on the free-water model keep that model's names
+ * for a vapour and a liquid). In a set that decants free water, the one hydrocarbon phase
+ * is named on every checked route by the single-phase rule at its own composition, water
+ * included, with free water beside it or without, so that the water it holds (its name's
+ * saturated water beside free water, the free water the rest) and its enthalpy run on
+ * without a jump where the free water goes; beside
  * free water it takes the other name where the rule gives that name at that name's saturated
  * water and not its own (where it gives both, the name of the more water), and without free
  * water where its new name's saturated water holds all it has (else it keeps its flash's

@@ -15,6 +15,7 @@ namespace {
 constexpr Real kR = 8.314471L;
 constexpr Real kOmegaA = 0.457235529L;
 constexpr Real kOmegaB = 0.077796074L;
+constexpr Real kCriticalZ = 0.307401L;  // Zc of the one fluid
 constexpr Real kSqrt2 = std::numbers::sqrt2_v<Real>;
 
 // The real roots above B of Z^3 + a2 Z^2 + a1 Z + a0 = 0 (trigonometric or Cardano form,
@@ -304,6 +305,7 @@ Cubic::Cubic(Form form, const std::vector<Component>& components, const std::vec
   spread_ = soave ? 1.0L : 2.0L * kSqrt2;
   u_ = soave ? 1.0L : 2.0L;
   w_ = soave ? 0.0L : -1.0L;
+  criticalVolume_ = (soave ? 1.0L / 3.0L : kCriticalZ) / omegaB;
   for (const Component& comp : c_) {
     const Real m = alphaSlope(form, comp.omega);
     const Real s = 1.0L + m * (1.0L - std::sqrt(t_ / comp.tc));
@@ -412,6 +414,12 @@ Real Cubic::phaseIdentification(const std::vector<Real>& x, int root) const {
   const Real pVV = 2.0L * kR * t_ / (vb * vb * vb) + a * (2.0L * d - 2.0L * dd * dd) / (d * d * d);
   const Real pVT = -kR / (vb * vb) + at * dd / (d * d);
   return v * (pVT / pT - pVV / pV);
+}
+
+Real Cubic::volumeOverCovolume(const std::vector<Real>& x, int root) const {
+  Real z = 0.0L;
+  lnPhi(x, &z, root);
+  return z * kR * t_ / (p_ * mixed(x).b);
 }
 
 Real Cubic::residualEnthalpy(const std::vector<Real>& x, int root, Real* zOut) const {

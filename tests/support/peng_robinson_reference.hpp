@@ -60,6 +60,12 @@ class Cubic {
   // (G. Venkatarathnam, L. R. Oellrich, Fluid Phase Equilib. 301 (2011) 225): liquid-like
   // above 1, vapour-like below, 1 for an ideal gas. da/dT from the alpha function itself.
   Real phaseIdentification(const std::vector<Real>& x, int root = 0) const;
+  // The molar volume of a phase of composition X (ROOT as for lnPhi) in units of its
+  // covolume b.
+  Real volumeOverCovolume(const std::vector<Real>& x, int root = 0) const;
+  // The critical volume of the form's one fluid in units of its covolume, Zc / Omega_b:
+  // Peng-Robinson Zc 0.307401 (Peng and Robinson, above), 3.9514; Soave Zc 1/3, 3.8473.
+  Real criticalVolumeOverCovolume() const { return criticalVolume_; }
   // The residual enthalpy H - H(ideal gas) of a phase of composition X (kJ/kmol) on the root
   // of least Gibbs energy (ROOT as for lnPhi): H_res = R T (Z - 1) + (T da/dT - a) /
   // ((d1 - d2) b) ln((v + d1 b) / (v + d2 b)), da/dT from the alpha function itself; its
@@ -83,6 +89,7 @@ class Cubic {
   Real t_, p_;
   Real d1_, d2_, spread_;  // d1, d2 of the form and d1 - d2
   Real u_, w_;             // d1 + d2 and d1 d2, exact
+  Real criticalVolume_;    // Vc / b of the form
   std::vector<Real> a_, b_;
   std::vector<Real> dlnA_;  // d ln(a_i) / dT
   std::vector<Real> aij_;  // (1 - k(i, j)) sqrt(a_i a_j), row by row

@@ -173,6 +173,12 @@ void cubicBothRoots(double a, double b, std::span<const double> bi, std::span<co
 // may give two roots (and at P <= 1e-6 kPa, where the vapour-like root is set apart).
 bool cubicOneRoot(double a, double b, double s1, double s2, double t, double p);
 
+// Whether the cubic of mixture parameters A and B has one real root above its covolume: where
+// cubicOneRoot cannot tell (the coefficients show three real roots, of which two may lie at or
+// below the covolume), whether the root search's vapour-like and liquid-like roots agree
+// within 1e-7 of the larger. False at P <= 1e-6 kPa.
+bool cubicSingleRoot(double a, double b, double s1, double s2, double t, double p);
+
 // STEOSP: sqrt(a_i) and a_i at T by EOSTWU from the stored sqrt(a_c,i), the three alpha
 // parameters of each component (leading dimension 3), the form codes and the critical
 // temperatures.
@@ -219,26 +225,29 @@ bool eosBothRoots(std::int32_t n, std::span<const double> x, std::span<double> l
 bool eosDistinctRoots(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
                       std::span<double> lnphiL, double t, double p, BothRoots& out, bool& single);
 
-// Whether the fluid of mole fractions X, of one real root at T and P on the K-value method's
-// equation (first slot), has a molar volume above the equation's critical volume, both in
-// units of its covolume b (3.95 b for Peng-Robinson, 3.85 b for Soave): the gas side of the
-// critical isochore. False, with ABOVE unset, where the fluid has two real roots, the set's
+// Whether the fluid of mole fractions X, of one real root above its covolume at T and P on
+// the K-value method's equation (first slot; cubicSingleRoot), has a molar volume above the
+// equation's critical volume, both in units of its covolume b (3.95 b for Peng-Robinson,
+// 3.85 b for Soave): the gas side of the critical isochore. False, with ABOVE unset, where the fluid has two real roots, the set's
 // K-value entry is an activity one, or a value comes out not finite.
 bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t, double p,
                             bool& above);
 
 // The phase identification parameter of the fluid of mole fractions X at T (K) and P (kPa)
-// on the K-value method's equation (first slot), where the cubic has one real root there:
+// on the K-value method's equation (first slot), where the cubic has one real root above its
+// covolume there (cubicSingleRoot):
 //   PI = V [ (d2P/dV dT) / (dP/dT)_V - (d2P/dV2)_T / (dP/dV)_T ]
 // at the root's molar volume V (G. Venkatarathnam, L. R. Oellrich, Fluid Phase Equilib. 301
 // (2011) 225): liquid-like above 1, vapour-like below (1 for an ideal gas). It needs no
 // saturation search and is smooth across the supercritical region, where the roots tell
 // nothing. da/dT is the central difference of the mixture's attraction term at T (1 +- 1e-4);
-// the terms are formed at T last, so the test's cache holds T afterwards. False, with PI
-// unset, where the cubic has two real roots, the set's K-value entry is an activity one, or a
-// value comes out not finite. Allocates nothing once the terms' block is held.
+// the terms are formed at T last, so the test's cache holds T afterwards. ABOVE (when given)
+// tells whether V lies above the equation's critical volume in units of the covolume, as
+// eosAboveCriticalVolume does. False, with PI and ABOVE unset, where the cubic has two real
+// roots above its covolume, the set's K-value entry is an activity one, or a value comes out
+// not finite. Allocates nothing once the terms' block is held.
 bool eosPhaseIdentification(std::int32_t n, std::span<const double> x, double t, double p,
-                            double& pi);
+                            double& pi, bool* above = nullptr);
 
 // Forgets the test's temperature cache (GBWORK, the problem open).
 void forgetStabilityTerms();

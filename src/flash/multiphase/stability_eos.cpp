@@ -428,7 +428,7 @@ bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t,
   pure::MDLODC(1);
   const auto [s1, s2] = mixAt(k.kvalue.code, n, x, t, 0, "STEOSV");
   const StabilityTerms& s = STBEOS;
-  if (!cubicOneRoot(s.amix, s.bmix, s1, s2, t, p)) return false;
+  if (!cubicSingleRoot(s.amix, s.bmix, s1, s2, t, p)) return false;
   std::array<double, kLda> lnphi;
   double z = 0.0;
   evaluate(1, k.kvalue.code, n, x, std::span<double>(lnphi.data(), stabilityCount(n)), t, p, z, 0,
@@ -491,7 +491,7 @@ constexpr double kIdentificationStep = 1.0e-4;
 }  // namespace
 
 bool eosPhaseIdentification(std::int32_t n, std::span<const double> x, double t, double p,
-                            double& pi) {
+                            double& pi, bool* above) {
   const methods::KValueMethods& k = methods::KMCTL;
   if (k.kvalue.option == kActivityOption || !(t > 0.0) || !(p > 0.0)) return false;
   pure::MDLODC(1);
@@ -502,7 +502,7 @@ bool eosPhaseIdentification(std::int32_t n, std::span<const double> x, double t,
   const double aAbove = STBEOS.amix;
   const auto [s1, s2] = mixAt(k.kvalue.code, n, x, t, 0, "STEOSV");
   const double a = STBEOS.amix, b = STBEOS.bmix, at = (aAbove - aBelow) / (2.0 * h);
-  if (!cubicOneRoot(a, b, s1, s2, t, p)) return false;
+  if (!cubicSingleRoot(a, b, s1, s2, t, p)) return false;
   std::array<double, kLda> lnphi;
   double z = 0.0;
   evaluate(1, k.kvalue.code, n, x, std::span<double>(lnphi.data(), stabilityCount(n)), t, p, z, 0,
@@ -516,6 +516,11 @@ bool eosPhaseIdentification(std::int32_t n, std::span<const double> x, double t,
   const double pVT = -r / (vb * vb) + at * dd / (d * d);
   const double value = v * (pVT / pT - pVV / pV);
   if (!(vb > 0.0) || !std::isfinite(value)) return false;
+  if (above != nullptr) {
+    const double vc = criticalReducedVolume(s1, s2);
+    if (!std::isfinite(vc)) return false;
+    *above = v > vc * b;
+  }
   pi = value;
   return true;
 }

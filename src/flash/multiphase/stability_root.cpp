@@ -319,6 +319,18 @@ bool cubicOneRoot(double a, double b, double s1, double s2, double t, double p) 
   return r.aa <= 0.0 || !(discriminant(r.c) < 0.0);
 }
 
+bool cubicSingleRoot(double a, double b, double s1, double s2, double t, double p) {
+  if (cubicOneRoot(a, b, s1, s2, t, p)) return true;
+  if (p <= kLowestPressure) return false;
+  // Three real roots by the coefficients, but two of them may lie at or below the covolume,
+  // where no phase is: the search's two selectors then meet on the one root above it.
+  constexpr double kSameSearchedRoot = 1.0e-7;
+  const ReducedCubic r = reducedCubic(a, b, s1, s2, t, p);
+  double vapour = 0.0, liquid = 0.0;
+  chooseRoots(r.c, r.aa, r.bb, vapour, liquid);
+  return !(vapour - liquid > kSameSearchedRoot * vapour);
+}
+
 void cubicBothRoots(double a, double b, std::span<const double> bi, std::span<const double> d,
                     const ComponentMatrix& aij, double s1, double s2, double t, double p,
                     std::int32_t level, std::int32_t n, std::span<const double> x,

@@ -318,8 +318,9 @@ inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
 
 // Whether the equation names the single phase X a vapour by the header's rule: the root of
 // least Gibbs energy where the cubic has two real roots, else the phase identification
-// parameter below 1.
-inline bool vapourByTheRule(const pr_reference::PengRobinson& eos,
+// parameter below 1 or a volume beyond the critical volume (a gas above its Boyle temperature
+// has PI just above 1 at any density).
+inline bool vapourByTheRule(const pr_reference::Cubic& eos,
                             const std::vector<pr_reference::Real>& x) {
   long double zv = 0.0L, zl = 0.0L;
   const std::vector<long double> lnphiV = eos.lnPhi(x, &zv, 1), lnphiL = eos.lnPhi(x, &zl, 2);
@@ -331,7 +332,8 @@ inline bool vapourByTheRule(const pr_reference::PengRobinson& eos,
     }
     return gv < gl;
   }
-  return eos.phaseIdentification(x) < 1.0L;
+  return eos.phaseIdentification(x) < 1.0L ||
+         eos.volumeOverCovolume(x) > eos.criticalVolumeOverCovolume();
 }
 
 // The mass density of the phase X of system S at the state of EOS, as M / Z (one T and P).

@@ -148,7 +148,9 @@ TEST(PhasesOnce, NoPhaseIsReturnedTwice) {
 
 // A dense methane-rich sour gas (Z 0.80) and the wet gas (Z 0.92), each one phase: the set
 // with liquid-liquid K-values called them a vapour on 41 = 3 and 1000, every other checked
-// route a liquid. Every route gives the one name the rule gives, the whole feed in its words.
+// route a liquid. Every route gives the one name the rule gives, the whole feed in its words:
+// the vapour, each lying beyond the equation's critical volume (4.7 and 4.9 covolumes), though
+// its phase identification parameter is just above 1 (1.015 and 1.05).
 TEST(PhasesOnce, ASinglePhaseHasOneNameOnEveryRoute) {
   testing_support::StopThrows stop;
   struct Row {
@@ -170,6 +172,7 @@ TEST(PhasesOnce, ASinglePhaseHasOneNameOnEveryRoute) {
     for (Real& v : feed) v /= sum;
     ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << row.system.name;
     const bool vapour = mixture_maps::vapourByTheRule(eos, feed);
+    EXPECT_TRUE(vapour) << row.system.name;
     for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
       SCOPED_TRACE(describe(row.system, row.state, r));
       const Answer a = flashOn(row.system, row.state, r);
@@ -229,8 +232,9 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
 //   routes whose answers the router converges on the free-water basis (41 = 3, 1000, 45) the
 //   other way round;
 // - all the water dissolved, no free water: the same gas with 0.5 % water at 400 and 450 K,
-//   20,000 kPa, one phase that the equation's set names a liquid by the single-phase rule (the
-//   tests' own rule agrees), was the free-water set's vapour on every route.
+//   20,000 kPa, one phase that the equation's set named a liquid by its phase identification
+//   parameter alone (1.12 and 1.02), was the free-water set's vapour on every route; beyond
+//   the equation's critical volume (4.5 and 5.4 covolumes) it is the vapour of both sets.
 // The water the phase holds follows its name (the vapour's saturated share or the liquid's), so
 // a name that changed where the free water goes made the enthalpy jump at the water dew point
 // (free_water_basis_test.cpp). On every route the same free water, and the answer keeps the

@@ -1,7 +1,8 @@
 // The name of a single phase (VFLASH type 1): one fluid, all vapour or all liquid, gets one
 // name on every checked route, by one rule the test applies with its own equation: where the
 // cubic has two real roots, the root of least Gibbs energy; where it has one, the phase
-// identification parameter PI (vapour-like below 1).
+// identification parameter PI (vapour-like below 1) on the dense side of the equation's
+// critical volume, the vapour beyond it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
 #include "support/fluid_systems.hpp"
@@ -32,6 +34,9 @@ using search_systems::SearchSystem;
 const SearchSystem kAcidGas = search_systems::searchSystem(fluid_systems::acidGas());
 const SearchSystem kMethaneButaneDecane =
     search_systems::searchSystem(fluid_systems::methaneButaneDecane());
+const SearchSystem kHeavyOil = search_systems::searchSystem(outside_feeds::heavyOilNitrogen());
+const SearchSystem kMethaneHexaneWater =
+    search_systems::searchSystem(fluid_systems::methaneHexaneWater());
 
 // A line of states at the temperature T (K), the pressure from LO to HI (kPa) in STEPs.
 struct Line {
@@ -41,22 +46,12 @@ struct Line {
   double t, lo, hi, step;
 };
 
-std::string describe(const Line& l, Route r, double p) {
+std::string describe(const Line& l, bool liquidLiquid, Route r, double p) {
   return std::string(l.system->name) + (l.form == CubicForm::PengRobinson ? " PR" : " SRK") +
-         " T " + std::to_string(l.t) + " K, P " + std::to_string(p) +
-         " kPa; 41 = " + std::to_string(r.switch41) + ", 45 = " + std::to_string(r.switch45);
-}
-
-// The name the rule gives the single phase of feed Z by the tests' own equation: where the
-// cubic has two real roots, vapour when the root of least Gibbs energy is the larger; where it
-// has one, vapour when the phase identification parameter is below 1.
-bool vapourByRule(const pr_reference::Cubic& eos, const std::vector<pr_reference::Real>& z) {
-  pr_reference::Real zg = 0.0L, zv = 0.0L, zl = 0.0L;
-  eos.lnPhi(z, &zg);
-  eos.lnPhi(z, &zv, 1);
-  eos.lnPhi(z, &zl, 2);
-  if (zv - zl > 1e-7L * zv) return zg == zv;
-  return eos.phaseIdentification(z) < 1.0L;
+         " z0 " + std::to_string(l.z.front()) + (liquidLiquid ? " with" : " without") +
+         " liquid-liquid K-values, T " +
+         std::to_string(l.t) + " K, P " + std::to_string(p) + " kPa; 41 = " +
+         std::to_string(r.switch41) + ", 45 = " + std::to_string(r.switch45);
 }
 
 // Which words the single phase of answer C is in: 'V', 'L', or '?' where it is not one phase.
@@ -73,41 +68,56 @@ char wordOf(const exports_test::VflashCall& c) {
 // under switch 45 at 450 K and at 400 K up to 14,000 kPa, and a vapour on 41 = 2 and -1 at
 // pressures between liquids (16,000, 17,000, 19,000 kPa ...). Each state now has one name on
 // every route, the rule's by the tests' equation, and along a line no vapour lies above a
-// liquid in pressure. Each answer is the equation's equilibrium.
+// liquid in pressure. Each answer is the equation's equilibrium. The heavy oil with nitrogen
+// at 60,000 kPa (PI near 5, V some 1.3 b) was a vapour on 41 = 2 and -1 (and switch 45 for the
+// nitrogen-rich feed) and a liquid elsewhere: the cubic's coefficients showed three real roots,
+// two of them below the covolume, so the rule gave no name and each flash's own stood. The
+// acid gas at 300 K and 16,000 kPa (PI 1.14, V 4.2 b) was a liquid above a line of vapours,
+// and methane / n-hexane / water at 556 K and 20,000 kPa (PI 1.22, V 4.0 b), its water just
+// dissolved, a liquid where beside the water it had been the vapour.
 TEST(SinglePhaseNames, OneNamePerStateOnEveryRoute) {
   testing_support::StopThrows stop;
   const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
   const std::vector<double> acid{0.824, 0.077, 0.099}, decane{0.375, 0.5, 0.125};
+  const std::vector<double> oil{0.02, 0.6, 0.08, 0.14, 0.1, 0.06};
+  const std::vector<double> nitrogenOil{0.35, 0.2, 0.05, 0.17, 0.13, 0.1};
   const std::vector<Line> lines{
       {&kAcidGas, pr, acid, 220.0, 7000.0, 12000.0, 500.0},
       {&kAcidGas, pr, acid, 300.0, 6000.0, 16000.0, 2000.0},
       {&kMethaneButaneDecane, srk, decane, 400.0, 12000.0, 25000.0, 1000.0},
       {&kMethaneButaneDecane, srk, decane, 450.0, 11530.0, 25030.0, 1500.0},
+      {&kHeavyOil, pr, oil, 550.0, 60000.0, 60000.0, 1000.0},
+      {&kHeavyOil, pr, oil, 600.0, 60000.0, 60000.0, 1000.0},
+      {&kHeavyOil, pr, nitrogenOil, 550.0, 60000.0, 60000.0, 1000.0},
+      {&kHeavyOil, pr, nitrogenOil, 600.0, 60000.0, 60000.0, 1000.0},
+      {&kMethaneHexaneWater, pr, {0.3, 0.3, 0.4}, 556.0, 20000.0, 20000.0, 1000.0},
   };
   std::size_t vapours = 0, liquids = 0;
   for (const Line& l : lines) {
     const std::vector<pr_reference::Real> feed(l.z.begin(), l.z.end());
-    for (const Route r : kCheckedRoutes) {
-      testing_support::TempDir dir;
-      ASSERT_TRUE(
-          search_systems::openedSearchProblem(dir, *l.system, l.form, true, r, l.t, l.lo, l.z));
-      bool liquidBelow = false;
-      for (double p = l.lo; p <= l.hi + 1e-9 * l.hi; p += l.step) {
-        SCOPED_TRACE(describe(l, r, p));
-        const pr_reference::Cubic eos = search_systems::equationOf(*l.system, l.form, l.t, p);
-        ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << "not one phase";
-        const exports_test::VflashCall c = exports_test::vflash(1, l.t, p, l.z);
-        ASSERT_EQ(c.ierr, 0);
-        const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-        EXPECT_EQ(phase_judge::judge(eos, feed, phases).faults(1e-6L), "")
-            << phase_judge::describe(phases);
-        const bool vapour = vapourByRule(eos, feed);
-        (vapour ? vapours : liquids) += 1;
-        EXPECT_EQ(wordOf(c), vapour ? 'V' : 'L') << phase_judge::describe(phases);
-        EXPECT_FALSE(liquidBelow && wordOf(c) == 'V') << "a vapour above a liquid";
-        liquidBelow = liquidBelow || wordOf(c) == 'L';
+    for (const bool liquidLiquid : {true, false}) {
+      for (const Route r : kCheckedRoutes) {
+        testing_support::TempDir dir;
+        ASSERT_TRUE(search_systems::openedSearchProblem(dir, *l.system, l.form, liquidLiquid, r,
+                                                        l.t, l.lo, l.z));
+        bool liquidBelow = false;
+        for (double p = l.lo; p <= l.hi + 1e-9 * l.hi; p += l.step) {
+          SCOPED_TRACE(describe(l, liquidLiquid, r, p));
+          const pr_reference::Cubic eos = search_systems::equationOf(*l.system, l.form, l.t, p);
+          ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << "not one phase";
+          const exports_test::VflashCall c = exports_test::vflash(1, l.t, p, l.z);
+          ASSERT_EQ(c.ierr, 0);
+          const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+          EXPECT_EQ(phase_judge::judge(eos, feed, phases).faults(1e-6L), "")
+              << phase_judge::describe(phases);
+          const bool vapour = mixture_maps::vapourByTheRule(eos, feed);
+          (vapour ? vapours : liquids) += 1;
+          EXPECT_EQ(wordOf(c), vapour ? 'V' : 'L') << phase_judge::describe(phases);
+          EXPECT_FALSE(liquidBelow && wordOf(c) == 'V') << "a vapour above a liquid";
+          liquidBelow = liquidBelow || wordOf(c) == 'L';
+        }
+        PACLOS();
       }
-      PACLOS();
     }
   }
   // The lines hold both names.
