@@ -156,6 +156,30 @@ bool putFreeWaterPhase(flash::IsothermalFlash& a, bool vapour, std::span<const d
   return true;
 }
 
+// The verdict on A's one hydrocarbon phase beside free water just put in its new words (VAPOUR:
+// the vapour's).
+// The model's vapour lies at the hydrocarbons' partial pressure and its liquid at P, each
+// diluted by its own water: the check that let the flash's phase stand says nothing of the
+// same hydrocarbons in the other words, and the renamed phase is judged again. Settled where it
+// stands. Refuted by a trial the model takes for a liquid too, a renamed liquid needs a second
+// hydrocarbon liquid, which the model does not hold (near the closing of the hydrocarbons'
+// pair both of its phases are dense and the pair splits as two liquids and as no vapour and
+// liquid: the wet gas with 5 % water at 250 K and 18,685 kPa, a vapour by its flash, named a
+// liquid of PI 5 whose trial lay 8.8e-7 below its plane): SecondLiquid in a set without
+// liquid-liquid K-values. Any other refutation: Unstable, the answer refused.
+flash::SplitVerdict renamedVerdict(flash::IsothermalFlash& a, bool vapour) {
+  const AnswerCheck c = checkFreeWaterAnswer(a);
+  if (answerStands(c)) return flash::SplitVerdict::Settled;
+  const std::size_t n = namedCount(a);
+  const bool liquidLiquid = flash::hasCode(methods::MSPTRS.classes(kNamesLiquidLiquidLevel).code);
+  if (c.verdict == AnswerVerdict::Unstable && !c.waterSide && !vapour && !liquidLiquid &&
+      !pseudoCriticalVapour(a.NCOMP, a.state->T, a.state->P,
+                            std::span<const double>(c.trial.data(), n))) {
+    return flash::SplitVerdict::SecondLiquid;
+  }
+  return flash::SplitVerdict::Unstable;
+}
+
 }  // namespace
 
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
@@ -237,7 +261,7 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   const bool rename = leftOver > kFreeWaterNoPhase && renamedNamed && renamedVapour == vapour &&
                       (ownVapour != hasVapour || saturated > ownWater);
   if (rename) {
-    return putFreeWaterPhase(a, vapour, wet, w, amount, ownWater) ? flash::SplitVerdict::Settled
+    return putFreeWaterPhase(a, vapour, wet, w, amount, ownWater) ? renamedVerdict(a, vapour)
                                                                   : keep();
   }
   // Not renamed, the phase holds its own name's saturated water at its own hydrocarbons: the

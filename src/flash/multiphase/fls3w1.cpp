@@ -87,12 +87,13 @@ class FreeWaterDriver final : public FramedDriver {
   bool settle(FreeWaterEstimate& e);
   bool checked();
   bool resplit(const AnswerCheck& c);
-  void refuseUnsplit(const AnswerCheck& c) const;
+  void refuseUnsplit(const AnswerCheck& c, bool liquid) const;
+  bool loneLiquidBesideWater();
   bool substitutionSplits(bool vapour);
   bool refutedPhaseAgain(bool vapour) const;
   bool lastPassConverged();
   bool estimateConverged(double vapour, double liquid, double free);
-  bool convergedBySubstitution(const char* note);
+  bool convergedBySubstitution(const char* note, bool loneLiquid);
 
   FreeWaterArrays w_;
   std::int32_t debug_;  // the reduced debug level of the callees
@@ -132,12 +133,13 @@ bool FreeWaterDriver::checked() {
              c.waterSide ? "WATER OF PHASE" : "PHASE", c.phase + 1, c.tm);
     }
     if (c.verdict != AnswerVerdict::Unstable || c.waterSide) return false;
-    const bool onePhase =
-        (a_.state->FVAPOR > kFreeWaterNoPhase) != (a_.state->FLIQHC > kFreeWaterNoPhase);
+    // The refuted answer's kind, before the splits below write theirs over it.
+    const bool vapour = a_.state->FVAPOR > kFreeWaterNoPhase;
+    const bool onePhase = vapour != (a_.state->FLIQHC > kFreeWaterNoPhase);
     if (!resplit(c)) {
       // The model holds one vapour and one hydrocarbon liquid: a phase it proves unstable and
       // cannot split into them is no answer, and the refusal says why.
-      if (onePhase) refuseUnsplit(c);
+      if (onePhase) refuseUnsplit(c, !vapour);
       return false;
     }
   }
@@ -145,7 +147,10 @@ bool FreeWaterDriver::checked() {
 }
 
 // The reason of the refusal of a lone hydrocarbon phase beside free water that the check C
-// refuted and no vapour and liquid split of the model replaced. A liquid refuted by a trial the
+// refuted and no vapour and liquid split of the model replaced (LIQUID: whether that phase was
+// the liquid; the splits tried since leave their own phases in the answer's words, and one
+// read from there made the sour gas with 5 % water at 230 K and 7531 kPa, a liquid refuted by
+// a liquid trial 1.2e-7 below its plane, an unsplit phase, -101). A liquid refuted by a trial the
 // model takes for a liquid too (its kind by the pseudo-critical identification, as the check
 // evaluates it) needs a second hydrocarbon liquid, which the model does not hold: near a
 // critical point of the hydrocarbons the model's vapour, at their partial pressure and diluted
@@ -157,8 +162,7 @@ bool FreeWaterDriver::checked() {
 // with 300 ppm water at 7520 kPa and 300.95-301.10 K, between the fold of the model's vapour and
 // liquid split and the close of the pair on the liquid's basis, was refused -110 without
 // liquid-liquid K-values and -101 with them. Else the phase is unstable and unsplit.
-void FreeWaterDriver::refuseUnsplit(const AnswerCheck& c) const {
-  const bool liquid = !(a_.state->FVAPOR > kFreeWaterNoPhase);
+void FreeWaterDriver::refuseUnsplit(const AnswerCheck& c, bool liquid) const {
   const std::span<const double> trial(c.trial.data(), n_);
   if (liquid && !pseudoCriticalVapour(a_.NCOMP, a_.state->T, a_.state->P, trial)) {
     flash::refuseForSecondLiquid();
@@ -275,7 +279,7 @@ bool FreeWaterDriver::estimateConverged(double vapour, double liquid, double fre
   a_.state->FLIQHC = liquid;
   a_.state->FWATER = free;
   a_.state->FTOTLQ = liquid + free;
-  return convergedBySubstitution(" FLS3W1- THE ESTIMATE'S SPLIT CONVERGED BY SUBSTITUTION");
+  return convergedBySubstitution(" FLS3W1- THE ESTIMATE'S SPLIT CONVERGED BY SUBSTITUTION", false);
 }
 
 // Near a critical point of the hydrocarbons, where their K-values lie near 1, the phase-count
@@ -288,25 +292,60 @@ bool FreeWaterDriver::estimateConverged(double vapour, double liquid, double fre
 // 450 K and 15,000 kPa, whose water saturates neither), its last phases start the substitution
 // on the free-water basis
 // (convergeFreeWaterPhases, to 1e-10), and what that converges is the
-// answer, for the check to judge; whether it converged.
+// answer, for the check to judge, else the feed's hydrocarbons as one liquid beside free water
+// (loneLiquidBesideWater); whether it holds either.
 bool FreeWaterDriver::lastPassConverged() {
-  return convergedBySubstitution(" FLS3W1- THE LAST PASS'S SPLIT CONVERGED BY SUBSTITUTION");
+  return convergedBySubstitution(" FLS3W1- THE LAST PASS'S SPLIT CONVERGED BY SUBSTITUTION", true);
 }
 
 // The answer's vapour and liquid converged on the free-water basis (convergeFreeWaterPhases, to
-// 1e-10), NOTE in the listing; whether it converged.
-bool FreeWaterDriver::convergedBySubstitution(const char* note) {
+// 1e-10), NOTE in the listing, else, where LONELIQUID, the feed's hydrocarbons as one liquid
+// beside free water (loneLiquidBesideWater); whether it holds either.
+bool FreeWaterDriver::convergedBySubstitution(const char* note, bool loneLiquid) {
   const flash::SplitState& s = *a_.state;
   if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase) || !finiteAnswer(a_)) {
     return false;
   }
   if (a_.IDEBUG > 0) writef(a_.IOUT, "%s", note);
-  if (convergeFreeWaterPhases(a_) != FreeWaterConvergence::Converged) {
+  if (convergeFreeWaterPhases(a_) != FreeWaterConvergence::Converged &&
+      !(loneLiquid && loneLiquidBesideWater())) {
     return false;
   }
   for (std::size_t i = 0; i < n_; ++i) {
     if (!(a_.Z[i] > 0.0)) a_.X[i] = a_.Y[i] = 0.0;
   }
+  return true;
+}
+
+// Where the last pass's split converges to no split of the model, the feed's hydrocarbons as
+// one liquid beside free water, holding the set's saturated water XWD, the rest of the water
+// free: a candidate the check judges, and splits again from its trial where it refutes it.
+// Just below the closing of the hydrocarbons' pair the passes creep towards a split the model
+// does not hold: the sour gas with 5 % water at 240 K and 8183 kPa, one liquid beside water by
+// the model, was refused (-101) when the substitution from the last pass fell short. False
+// (A untouched) where the water would not saturate that liquid.
+bool FreeWaterDriver::loneLiquidBesideWater() {
+  const double xwd = problem::THCTL.xwd;
+  if (!(xwd >= 0.0 && xwd < 1.0)) return false;
+  double total = 0.0, dry = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) {
+    const double zi = a_.Z[i] > 0.0 ? a_.Z[i] : 0.0;
+    total += zi;
+    if (i != water_) dry += zi;
+  }
+  if (!(total > 0.0 && dry > 0.0) || !std::isfinite(total)) return false;
+  const double fl = dry / total / (1.0 - xwd);
+  const double fw = std::max(a_.Z[water_], 0.0) / total - fl * xwd;
+  if (!(fw > kFreeWaterNoPhase) || !std::isfinite(fl + fw)) return false;
+  for (std::size_t i = 0; i < n_; ++i) {
+    a_.X[i] = i == water_ ? xwd : std::max(a_.Z[i], 0.0) / dry * (1.0 - xwd);
+    a_.Y[i] = a_.X[i];
+  }
+  a_.state->FVAPOR = 0.0;
+  a_.state->FLIQHC = fl;
+  a_.state->FWATER = fw;
+  a_.state->FTOTLQ = fl + fw;
+  if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- NO SPLIT CONVERGED: ONE LIQUID BESIDE FREE WATER");
   return true;
 }
 

@@ -8,6 +8,7 @@
 // y_w and x_w the water the set's correlations give its vapour and hydrocarbon liquid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -142,6 +143,107 @@ TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
           sourFlash(*r.g, route.switch41, route.switch45, r.t, r.p, r.z, printed);
       EXPECT_EQ(c.ierr, -110);
       EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
+    }
+  }
+}
+
+// Feeds on the equation's three-phase triangle just below the pressure where the pair of the
+// water-free hydrocarbons closes (the sour gas at 230 and 240 K, the wet gas at 250 K): both
+// phases of the pair are dense there, and the model, whose vapour lies at the hydrocarbons'
+// partial pressure, splits the lone liquid into two liquids and into no vapour and liquid. The
+// checked routes answered such states a lone liquid beside water under status 0, a phase whose
+// flash held it a vapour and the names then called a liquid of PI 5, or refused them -101 with
+// the line of an unsplit phase. They refuse -110 now, with the second liquid's line. Beside
+// them, a feed near the pair's denser phase that the model holds as one liquid was refused
+// -101 where the passes crept towards a split the model does not hold; it is answered now, a
+// lone liquid beside free water below whose plane no second liquid lies. Judged in the
+// test on the model's own basis; the states were found by the closing scan
+// (free_water_closing_scan_test.cpp).
+TEST(FreeWaterSourGas, BesideThePairsClosingTheCheckedRoutesNameNoLoneLiquidTheModelSplits) {
+  testing_support::StopThrows stop;
+  struct Row {
+    const fluid_systems::FluidSystem* g;
+    double t, p;  // K, kPa
+    std::vector<double> z;
+    bool twoLiquids;  // the model's lone liquid splits into two liquids
+  };
+  const fluid_systems::FluidSystem &sour = sourGas(), &wet = fluid_systems::wetGas();
+  const std::vector<Row> rows{
+      {&wet, 250.0, 18685.2604,
+       {0.035858768617720423, 0.060287702794224851, 0.71383255241321963, 0.028698746127641128,
+        0.044699300690074051, 0.020314328483787541, 0.0086835187273307871, 0.037608052910817827,
+        0.050017029235183766},
+       true},
+      {&sour, 240.0, 8183.1953,
+       {0.71580146886388141, 0.043378631419144574, 0.046315464144805862, 0.03463838111115785,
+        0.1098871269279305, 0.049978927533079767},
+       true},
+      {&sour, 230.0, 7531.3986,
+       {0.56153949438021189, 0.026710709293044213, 0.024006276154827453, 0.02328347795045202,
+        0.064585099288358788, 0.29987494293310563},
+       true},
+      {&sour, 240.0, 8183.1953,
+       {0.51943258164706807, 0.033121366697582047, 0.036710689275974644, 0.025978131457784888,
+        0.08494146725030241, 0.29981576367128798},
+       true},
+      {&sour, 240.0, 8183.1953,
+       {0.70362777561444256, 0.045141006353514875, 0.05024677473408834, 0.035330604084345539,
+        0.11567427122632902, 0.049979567987279698},
+       false},
+  };
+  const auto flashOn = [](const Row& r, const exports_test::NamedRoute& route,
+                          std::string& printed) {
+    fixtures::ProblemDescription d =
+        exports_test::routedProblem("closing", r.g->components, r.g->kij, r.t, r.p, r.z,
+                                    {false, route.switch41, route.switch45});
+    exports_test::decantFreeWater(d, static_cast<std::int32_t>(r.z.size()));
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    EXPECT_EQ(exports_test::openThroughExport(dir, "closing"), 0);
+    ::testing::internal::CaptureStdout();
+    const exports_test::VflashCall call = exports_test::vflash(1, r.t, r.p, r.z);
+    printed = ::testing::internal::GetCapturedStdout();
+    PACLOS();
+    return call;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.g->name + " at " + std::to_string(r.t) + " K, " + std::to_string(r.p) +
+                 " kPa, water " + std::to_string(r.z.back()));
+    const std::size_t n = r.z.size() - 1;
+    const free_water_model::DryHydrocarbons dry =
+        free_water_model::dryHydrocarbons(r.g->components, r.g->kij, n);
+    std::vector<Real> feed(r.z.begin(), r.z.end() - 1);
+    Real sum = 0.0L;
+    for (const Real e : feed) sum += e;
+    for (Real& e : feed) e /= sum;
+    if (r.twoLiquids) {
+      // The model's liquid at P (its water's dilution common to the trials and the plane): a
+      // second liquid lies below the lone liquid's plane.
+      const free_water_model::FreeWaterModel model(dry, r.t, r.p, 0.0L, 0.0L);
+      const phase_judge::LnPhi liquid = model.asKind(free_water_model::kLiquid);
+      phase_judge::TangentPlane liquids(liquid, feed, {feed});
+      const phase_judge::Least least = liquids.least();
+      EXPECT_LT(std::min(least.near, least.away), -1e-7L) << "no second liquid";
+    }
+    for (const exports_test::NamedRoute& route : exports_test::freeWaterNamedRoutes()) {
+      SCOPED_TRACE(route.name);
+      std::string printed;
+      const exports_test::VflashCall c = flashOn(r, route, printed);
+      if (r.twoLiquids) {
+        EXPECT_EQ(c.ierr, -110);
+        EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
+        continue;
+      }
+      ASSERT_EQ(c.ierr, 0) << printed;
+      EXPECT_EQ(c.fv, 0.0);
+      EXPECT_GT(c.fl, 0.0);
+      EXPECT_GT(c.fw, 0.0);
+      // The lone liquid is the feed's hydrocarbons, and no second liquid lies below its plane.
+      const std::vector<Real> x = dryFractions(c.x);
+      for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], feed[i], 1e-6L) << i;
+      const free_water_model::FreeWaterModel model(dry, r.t, r.p, 0.0L, c.x[n]);
+      phase_judge::TangentPlane liquids(model.asKind(free_water_model::kLiquid), x, {x});
+      EXPECT_GE(liquids.least().anywhere, -1e-7L) << "a second liquid";
     }
   }
 }
