@@ -674,8 +674,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   it agrees between the phases within 1e-10 (a phase's traces of a component set by the
  *   converged phases' K-values, not held at a bound), and within 1e-12 where the mole
  *   fractions of two phases differ by less than 0.2 in all (near their critical point, where
- *   the amounts move by some 1e4 times the difference of ln f; where rounding stops the
- *   steps short of that, within 1e-10). An answer that cannot be converged so is never
+ *   the amounts move by some 1e4 times the difference of ln f; in the answer of a flash at a
+ *   given T and P, and of the property call's flash, within 1e-13, by Newton steps from fresh
+ *   derivatives; in the trial flashes of a search, where rounding stops the steps short of
+ *   1e-12, within 1e-10). An answer that cannot be converged so is never
  *   returned, however near it lies (the exit's rule above; the refusal is -101). A split
  *   whose exact amounts need a phase below zero is no split.
  *   A single phase whose feed lies near a critical point of two phases (the least curvature

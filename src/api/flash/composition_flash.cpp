@@ -24,6 +24,7 @@
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
 #include "flash/free_water_names.hpp"
+#include "flash/host_flash.hpp"
 #include "methods/methods.hpp"
 #include "services/services.hpp"
 
@@ -651,7 +652,8 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   listAfter(unit, " Thermo set number ", vectors.iset);
   listLine(unit, "Before Flash...              ");
 
-  // 7. The flash.
+  // 7. The flash: at a given T and P, the host's own answer (not a search's trial).
+  const flash::ScopedHostFlash host(in.iftype == kGivenStateFlash);
   if (const std::int32_t e = flashOfType(idebug, unit, in, state); e != 0) {
     ierr = failed(unit, e);
     return;

@@ -31,6 +31,7 @@ inline constexpr std::int32_t kFlashLiquidEntropy = -300;  // -(300 + e); -303 a
 inline constexpr std::int32_t kMostFlashComponents = 200;
 
 // Flash types of VFLASH: those of UFLSH and the flash to a vapour fraction.
+inline constexpr std::int32_t kGivenStateFlash = 1;  // T and P given
 inline constexpr std::int32_t kVapourFractionFlash = 12;
 
 // What the host hands over besides the identifier and the composition.

@@ -17,6 +17,7 @@
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
+#include "flash/host_flash.hpp"
 #include "methods/methods.hpp"
 #include "services/services.hpp"
 #include "thermo/phase/transport.hpp"
@@ -319,8 +320,9 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
     return;
   }
 
-  // 6. The flash at T and P for the liquid and water shares and the enthalpy.
+  // 6. The flash at T and P for the liquid and water shares and the enthalpy: the host's own.
   std::int32_t e = 0;
+  const flash::ScopedHostFlash host(true);
   UFLSH(propsVectors.feed, propsVectors.vap, propsVectors.liq, propsVectors.wat, propsVectors.k,
         kIsothermal, e);
   if (e != 0) {

@@ -134,14 +134,15 @@ bool convergeCandidate(const flash::IsothermalFlash& a, std::span<const double> 
   }
   const double t = a.state->T, p = a.state->P;
   double spread = 0.0;
+  const bool whole = wholeStepsRequired(nn, phases, rows);
   {
     const services::WorkFrame<SplitRows> lnphi;
     spread = candidateSpread(n, t, p, z, phases, rows, *lnphi);
-    if (spread <= convergedSpread(nn, phases, rows)) return true;
+    if (spread <= convergedSpread(nn, phases, rows) && !whole) return true;
   }
-  // Phases near each other within kSplitConverged stand as they are where the steps cannot
-  // take them further.
-  if (!convergeSplit(n, t, p, z, phases, rows, beta)) return spread <= kSplitConverged;
+  // Phases within kSplitConverged stand as they are where the steps cannot take them further,
+  // unless the host's answer needs them converged to a whole step (wholeStepsRequired).
+  if (!convergeSplit(n, t, p, z, phases, rows, beta)) return spread <= kSplitConverged && !whole;
   if (c.three.held) {
     for (std::size_t k = 0; k < phases; ++k) std::copy_n(rows[k].begin(), nn, c.three.x[k].begin());
     c.three.amounts = beta;

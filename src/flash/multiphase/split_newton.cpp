@@ -9,6 +9,7 @@
 #include <limits>
 #include <span>
 
+#include "flash/host_flash.hpp"
 #include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/stability.hpp"
 
@@ -22,6 +23,9 @@ constexpr std::int32_t kSplitNewtonSteps = 30;
 // ln f (methane / n-butane / n-decane at 344 K: 3e-6 in ln f, 0.49 in the vapour), and phases
 // 5e-11 apart left the vapour of a nine-component gas 2.3e-6 from the equation's.
 constexpr double kSplitAim = 1.0e-13;
+// The Newton steps of two phases near each other (kNearPhases): fresh ones, no chord steps,
+// which may creep on an eighth of a step near their closing before they take it whole.
+constexpr std::int32_t kCloseNewtonSteps = 60;
 constexpr std::int32_t kSplitStepHalvings = 20;
 // The substitution steps a split of two phases takes before the Newton steps. A substitution
 // step costs two evaluations of ln(phi) without derivatives; a Newton step two with them, a
@@ -587,45 +591,6 @@ void kept_values::splitNewton() {
 
 SplitRows& splitRows() { return splitCallerRows; }
 
-bool convergeTwoPhaseSplit(std::int32_t n, double t, double p, std::span<const double> z,
-                           std::span<double> x, std::span<double> y, double& frac) {
-  const std::size_t nn = stabilityCount(n);
-  if (z.size() < nn || x.size() < nn || y.size() < nn) return false;
-  std::copy_n(x.begin(), nn, splitCallerRows[0].begin());
-  std::copy_n(y.begin(), nn, splitCallerRows[1].begin());
-  std::array<double, kSplitPhases> beta{1.0 - frac, frac, 0.0};
-  if (!convergeSplit(n, t, p, z.first(nn), 2, splitCallerRows, beta)) return false;
-  std::copy_n(splitCallerRows[0].begin(), nn, x.begin());
-  std::copy_n(splitCallerRows[1].begin(), nn, y.begin());
-  frac = beta[1];
-  return true;
-}
-
-bool convergeUnsettledThree(std::int32_t n, double t, double p, std::span<const double> z,
-                            SplitRows& x, std::array<double, kSplitPhases>& beta,
-                            std::array<double, kSplitPhases>& zf) {
-  // Phases whose mole fractions all agree within this are one (the check's radius of a phase).
-  constexpr double kDistinct = 1.0e-3;
-  const auto inside = [&beta] {
-    return std::all_of(beta.begin(), beta.end(), [](double b) { return b > 0.0 && b < 1.0; });
-  };
-  if (!inside() || !convergeSplit(n, t, p, z, kSplitPhases, x, beta) || !inside()) return false;
-  const std::size_t nn = stabilityCount(n);
-  const auto gap = [&x, nn](std::size_t k, std::size_t l) {
-    double d = 0.0;
-    for (std::size_t i = 0; i < nn; ++i) d = std::max(d, std::abs(x[k][i] - x[l][i]));
-    return d;
-  };
-  if (!(std::min({gap(0, 1), gap(0, 2), gap(1, 2)}) > kDistinct)) return false;
-  for (std::size_t k = 0; k < kSplitPhases; ++k) {
-    std::int32_t ist = 0;
-    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf[k], std::span<const double>(x[k].data(), nn),
-           std::span<double>(newtonWork.trial[0].data(), nn), nullptr);
-    if (ist != 0) return false;
-  }
-  return true;
-}
-
 double splitSpread(std::int32_t n, double t, double p, std::span<const double> z,
                    std::size_t phases, const SplitRows& x) {
   constexpr double kInfinite = std::numeric_limits<double>::infinity();
@@ -699,6 +664,52 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
 
 namespace {
 
+// The Newton steps of S (PHASES phases of NN components) from the work's amounts, evaluated
+// with derivatives (SSQ and LARGEST, in/out, the differences left; GIBBS, out, the Gibbs energy
+// there), on to kSplitAim while they lower the differences. Once converged, the steps on are
+// chord steps: the last Newton step's rows, rests and factorised Hessian with the differences
+// of the trial just evaluated, which needs no derivatives (from 2e-12 in ln f, one such step
+// leaves 6e-14). Two phases near each other (CLOSE) take fresh Newton steps instead, up to
+// kCloseNewtonSteps, on until one taken whole ends within kSplitAim: near their closing 1e-12
+// in ln f may leave the amounts 6e-5 off, and the steps a stale or nearly singular Hessian cuts
+// to a sixteenth stop there. False where a step or an evaluation fails.
+bool newtonSteps(SplitNewton& s, std::size_t phases, std::size_t nn, bool close, double& ssq,
+                 double& largest, double& gibbs) {
+  bool chord = false;
+  for (std::int32_t step = 0; step < (close ? kCloseNewtonSteps : kSplitNewtonSteps); ++step) {
+    if (!chord) s.chooseRests(newtonWork.amounts);
+    s.differences(ssq, largest);
+    bool modified = false;
+    if (!(chord ? s.chordStep() : s.newtonStep(modified))) return false;
+    // Halved while the differences do not fall, or, for a modified step, while the Gibbs
+    // energy does not. The trials are evaluated without derivatives: the whole step is nearly
+    // always taken and nearly always the last.
+    const double g = s.gibbs(), admissible = s.admissibleShare();
+    double share = admissible, trialSsq = 0.0, trialLargest = 0.0;
+    bool accepted = false;
+    std::int32_t h = 0;
+    for (; h < kSplitStepHalvings && !accepted; ++h, share *= 0.5) {
+      s.trialAmounts(share);
+      if (!s.evaluate(newtonWork.trial, false, trialSsq, trialLargest)) continue;
+      const double lower = g - s.gibbs();
+      accepted = modified ? lower > kGibbsRounding * (1.0 + std::abs(g)) ||
+                                (lower > -kGibbsRounding * (1.0 + std::abs(g)) && trialSsq < ssq)
+                          : trialSsq < ssq;
+    }
+    if (!accepted) break;  // rounding's floor, or no way on
+    for (std::size_t k = 0; k < phases; ++k) {
+      std::copy_n(newtonWork.trial[k].begin(), nn, newtonWork.amounts[k].begin());
+    }
+    largest = trialLargest;
+    gibbs = s.gibbs();
+    const bool whole = !chord && !modified && h == 1 && admissible >= 1.0;
+    if (largest <= kSplitAim && (whole || !close)) break;
+    chord = !close && !modified && largest <= kSplitConverged;
+    if (!chord && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
+  }
+  return true;
+}
+
 bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
                      std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
                      double& gibbs) {
@@ -727,53 +738,32 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
     if (!settled) return false;
   }
   // Phases near their critical point take the Newton steps on from kSplitConverged: the
-  // substitution stops there, and so may the flash that handed them on.
+  // substitution stops there, and so may the flash that handed them on. Two phases near each
+  // other take them whatever their differences: only the steps tell the amounts converged. A
+  // split is taken within kSplitConverged, where rounding stops the steps short of that; a
+  // pair near its closing of the host's answer only within kSplitAim (wholeStepsRequired).
   const double tolerance = convergedSpread(nn, phases, x);
+  const bool close = tolerance < kSplitConverged;
+  const bool host = close && flash::ScopedHostFlash::active();
+  const auto taken = [host](double l) { return l <= (host ? kSplitAim : kSplitConverged); };
   if (largest > tolerance && phases == 2) s.substitute(ssq, largest);
-  if (largest <= tolerance) {
+  // A pair that came converged is given back so, balanced, where the steps cannot go on.
+  const bool came = largest <= tolerance && taken(largest);
+  if (came) {
     gibbs = s.gibbs();
+    s.result(x, beta);
+    if (!close) return true;
+  }
+  // The Newton steps, from the amounts the substitution left.
+  if (!derivatives && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return came;
+  gibbs = s.gibbs();
+  const double cameGibbs = gibbs;
+  if (newtonSteps(s, phases, nn, close, ssq, largest, gibbs) && taken(largest)) {
     s.result(x, beta);
     return true;
   }
-  // The Newton steps, from the amounts the substitution left.
-  if (!derivatives && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
-  gibbs = s.gibbs();
-  // Once converged, the steps on to kSplitAim are chord steps: the last Newton step's rows,
-  // rests and factorised Hessian with the differences of the trial just evaluated, which needs
-  // no derivatives (from 2e-12 in ln f, one such step leaves 6e-14).
-  bool chord = false;
-  for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
-    if (!chord) s.chooseRests(newtonWork.amounts);
-    s.differences(ssq, largest);
-    bool modified = false;
-    if (!(chord ? s.chordStep() : s.newtonStep(modified))) return false;
-    // Halved while the differences do not fall, or, for a modified step, while the Gibbs
-    // energy does not. The trials are evaluated without derivatives: the whole step is nearly
-    // always taken and nearly always the last.
-    const double g = s.gibbs();
-    double share = s.admissibleShare(), trialSsq = 0.0, trialLargest = 0.0;
-    bool accepted = false;
-    for (std::int32_t h = 0; h < kSplitStepHalvings && !accepted; ++h, share *= 0.5) {
-      s.trialAmounts(share);
-      if (!s.evaluate(newtonWork.trial, false, trialSsq, trialLargest)) continue;
-      const double lower = g - s.gibbs();
-      accepted = modified ? lower > kGibbsRounding * (1.0 + std::abs(g)) ||
-                                (lower > -kGibbsRounding * (1.0 + std::abs(g)) && trialSsq < ssq)
-                          : trialSsq < ssq;
-    }
-    if (!accepted) break;  // rounding's floor, or no way on
-    for (std::size_t k = 0; k < phases; ++k) {
-      std::copy_n(newtonWork.trial[k].begin(), nn, newtonWork.amounts[k].begin());
-    }
-    largest = trialLargest;
-    gibbs = s.gibbs();
-    if (largest <= kSplitAim) break;
-    chord = !modified && largest <= kSplitConverged;
-    if (!chord && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
-  }
-  if (!(largest <= kSplitConverged)) return false;
-  s.result(x, beta);
-  return true;
+  gibbs = cameGibbs;
+  return came;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/host_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 
 namespace multiphase {
@@ -55,6 +56,18 @@ double convergedSpread(std::size_t n, std::size_t phases, const Rows& x) {
   return kSplitConverged;
 }
 
+// Whether the split of PHASES rows X (N mole fractions each) counts as converged only where the
+// Newton steps end on a whole step from fresh derivatives: two of its phases lie near each other
+// (kNearPhases) and the flash that runs gives its answer to the host (flash::ScopedHostFlash).
+// Near the closing of a pair 1e-12 in ln f may leave the amounts 6e-5 off (carbon dioxide /
+// n-decane 0.01 % below its closing at 310 K), so such a split is never kept as it came: it is
+// converged, or the caller takes another candidate or refuses. A search's trials keep a pair the
+// steps took within kSplitConverged. O(N PHASES^2); evaluates nothing.
+template <typename Rows>
+bool wholeStepsRequired(std::size_t n, std::size_t phases, const Rows& x) {
+  return flash::ScopedHostFlash::active() && convergedSpread(n, phases, x) < kSplitConverged;
+}
+
 // At most three phases, each a row of mole fractions.
 inline constexpr std::size_t kSplitPhases = 3;
 using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
@@ -89,7 +102,11 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // the one holding its rest exceeds convergedSpread over the components of the feed
 // (kSplitConverged, or kNearPhasesConverged where two phases lie near each other: a split
 // handed on within kSplitConverged takes the Newton steps on from there, and is taken within
-// kSplitConverged only where rounding stops them short of that). No amount
+// kSplitConverged only where rounding stops them short of that). Two phases near each other
+// take fresh Newton steps (no chord steps, up to 60) whatever their differences, on until one
+// taken whole ends within 1e-13: near their closing 1e-12 in ln f left the amounts 6e-5 off.
+// In the host's own flash (wholeStepsRequired) such a pair is taken only within 1e-13, and
+// one that came so is given back balanced where the steps cannot go on. No amount
 // is a difference of larger amounts: each component's rest lies in the phase richest in it,
 // chosen again at every step. Returns false, with X and BETA as they came, where a phase lacks
 // a component of the feed, no shift

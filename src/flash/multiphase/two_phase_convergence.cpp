@@ -270,7 +270,8 @@ TwoPhaseConvergence convergeTwoPhases(const flash::IsothermalFlash& a, TraceComp
   const bool loose = spread > kTwoPhaseSpread || miss > kNormalisedBalance || settled;
   const std::array<std::span<const double>, 2> both{std::span<const double>(x.data(), nn),
                                                     std::span<const double>(y.data(), nn)};
-  if (!loose && !(spread > convergedSpread(nn, 2, both))) return kUnchanged;
+  const bool whole = wholeStepsRequired(nn, 2, both);
+  if (!loose && !(spread > convergedSpread(nn, 2, both)) && !whole) return kUnchanged;
   // The normalised phases, where the minimisation fails, are the Newton steps' start.
   std::array<double, kLda>&startX = w.startX, &startY = w.startY;
   std::copy_n(x.begin(), nn, startX.begin());
@@ -304,10 +305,11 @@ TwoPhaseConvergence convergeTwoPhases(const flash::IsothermalFlash& a, TraceComp
   // energy is not below the feed's (by kLowerSplit, or at all for a tiny phase of its own
   // composition) is no split: the answer is to be judged as the feed alone, never as the
   // phases it holds (they are not converged).
-  // Phases near each other within kSplitConverged stand as they are where the steps cannot
-  // take them further.
+  // Phases within kSplitConverged stand as they are where the steps cannot take them further,
+  // unless the host's answer needs them converged to a whole step (wholeStepsRequired).
   if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac)) {
-    return !loose && !(spread > kSplitConverged) ? kUnchanged : TwoPhaseConvergence::Failed;
+    return !loose && !(spread > kSplitConverged) && !whole ? kUnchanged
+                                                           : TwoPhaseConvergence::Failed;
   }
   const double g = splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY);
   if (!(g < gf - kLowerSplit) && !tinySplit(nn, g, gf, frac, x, y)) {

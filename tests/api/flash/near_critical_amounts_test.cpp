@@ -274,6 +274,11 @@ TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressu
   // The tie line FRACTION below the closing at T, from START, a feed that splits at P0 (kPa).
   // The rows at 0.01 % below their closing: phases taken within 1e-10 in ln f held amounts
   // 5.2e-4 (carbon dioxide / n-decane at 410 K) and 9.8e-4 (methane / n-butane at 340 K) off.
+  // Carbon dioxide / n-decane at 310 K, 0.05 % and 0.01 % below, and at 440 K, 0.01 % below:
+  // Newton steps cut to an eighth along the tie line stalled 8.8e-11 apart in ln f, and the
+  // small phase came back 0.003840 where it is 0.003026 (8.1e-4 off; 4.4e-4 at 0.01 %, 9.4e-5
+  // at 440 K), on every route with the liquid-liquid code (at 440 K on eight routes, with and
+  // without it).
   struct Row {
     const fluid_systems::FluidSystem& system;
     double t, p0;
@@ -286,11 +291,14 @@ TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressu
       {fluid_systems::methaneButane(), 310.0, 8000.0, {0.6, 0.4}, 0.0005, false},
       {fluid_systems::carbonDioxideDecaneNearCritical(), 410.0, 12000.0, {0.7, 0.3}, 0.0001, false},
       {fluid_systems::methaneButane(), 340.0, 8000.0, {0.6, 0.4}, 0.0001, false},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 310.0, 7000.0, {0.9, 0.1}, 0.0005, false},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 310.0, 7000.0, {0.9, 0.1}, 0.0001, false},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), 440.0, 12000.0, {0.7, 0.3}, 0.0001, false},
   };
   for (const Row& r : rows) {
     if (testing_support::kInstrumented && !r.sanitized) continue;
     MapSystem s = mixture_maps::mapSystem(r.system);
-    SCOPED_TRACE(s.name + " " + std::to_string(r.t) + " K");
+    SCOPED_TRACE(s.name + " " + std::to_string(r.t) + " K " + std::to_string(r.fraction));
     std::vector<pr_reference::Phases> starts;
     s.states = besideTieLineEnds(s, r.t, r.p0, r.start, r.fraction, kAlong, starts);
     ASSERT_EQ(s.states.size(), kAlong.size());
