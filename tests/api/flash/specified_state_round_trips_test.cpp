@@ -2,7 +2,9 @@
 // entropy that a fixed-state flash of the same route reported: each answers the temperature of
 // that flash within the header's 1e-7 of T, beside what the single precision of the words
 // accounts for. The natural-gas plant that decants free water, on every route of switch 41,
-// over its vapour, hydrocarbon liquid and free water from 230 to 335 K and 1000 to 12,000 kPa.
+// over its vapour, hydrocarbon liquid and free water from 230 to 335 K and 1000 to 12,000 kPa;
+// and the states of other systems whose reported value, of a fraction and a phase value each
+// rounded the same way, names a state furthest from its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,9 @@
 #include "exports_test_support.hpp"
 #include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "outside_feeds.hpp"
+#include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -73,6 +78,75 @@ TEST(SpecifiedStateRoundTrips, TypesThreeAndNineGiveBackTheTemperature) {
     }
     EXPECT_GT(trips, 300);
     PACLOS();
+  }
+}
+
+// Two phases, and a gas beside free water, whose value a host copies from the answer names a
+// state 2.1e-7 to 2.75e-7 of T from it: the vapour's fraction and its value times that fraction
+// each rounded by most of half a place the same way. Each search answers the state the value
+// names (within 2e-8 of it here), and so lies beside the base state by that rounding: a
+// search that stopped short of it, or an allowance that counts the value as one word, misses.
+TEST(SpecifiedStateRoundTrips, ValuesRoundedMostNameTheirOwnState) {
+  testing_support::StopThrows stop;
+  struct Row {
+    const char* what;
+    const fluid_systems::FluidSystem& system;
+    bool freeWater;
+    double t, p;  // K, kPa
+    std::vector<double> z;
+  };
+  const Row rows[] = {
+      {"acid gas, 1 % liquid",
+       outside_feeds::acidGasWater(),
+       false,
+       285.0,
+       1500.0,
+       {0.198, 0.693, 0.099, 0.01}},
+      {"acid gas beside free water", outside_feeds::acidGasWater(), true, 305.0, 3000.0,
+       outside_feeds::acidGasWaterFeed()},
+      {"heavy oil with nitrogen",
+       outside_feeds::heavyOilNitrogen(),
+       false,
+       300.0,
+       5000.0,
+       {0.35, 0.2, 0.05, 0.17, 0.13, 0.1}},
+      {"rich gas condensate", outside_feeds::richGasCondensate(), false, 400.0, 6000.0,
+       outside_feeds::richGasCondensateFeed()},
+  };
+  for (const Row& row : rows) {
+    for (const std::int32_t switch41 : {2, 1000}) {
+      testing_support::TempDir dir;
+      fixtures::ProblemDescription d =
+          exports_test::routedProblem("rounded", row.system.components, row.system.kij, row.t,
+                                      row.p, row.z, {false, switch41, 0});
+      if (row.freeWater) {
+        exports_test::decantFreeWater(d, static_cast<std::int32_t>(row.z.size()));
+      }
+      fixtures::buildProblem(dir.path(), d);
+      ASSERT_EQ(exports_test::openThroughExport(dir, "rounded"), 0);
+      const exports_test::VflashCall base = exports_test::vflash(1, row.t, row.p, row.z);
+      const exports_test::VflashCall beside =
+          exports_test::vflash(1, base.tOut * (1.0 + 1e-5), row.p, row.z);
+      ASSERT_EQ(base.ierr, 0) << row.what;
+      ASSERT_EQ(beside.ierr, 0) << row.what;
+      for (const bool entropy : {false, true}) {
+        SCOPED_TRACE(std::string(row.what) + ", 41 = " + std::to_string(switch41) + ", type " +
+                     (entropy ? "9" : "3"));
+        exports_test::VflashCall c;
+        c.type = entropy ? 9 : 3;
+        c.t = base.tOut * 0.97;
+        c.p = row.p * 1000.0;
+        c.h = base.enthalpy();
+        c.s = base.entropy();
+        c.z = row.z;
+        c.ncomp = static_cast<std::int32_t>(row.z.size());
+        c.run();
+        ASSERT_EQ(c.ierr, 0);
+        EXPECT_NEAR(c.tOut, base.tOut, exports_test::searchedStateAllowance(base, beside, entropy))
+            << "off by " << c.tOut / base.tOut - 1.0 << " of T";
+      }
+      PACLOS();
+    }
   }
 }
 
