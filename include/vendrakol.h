@@ -338,12 +338,16 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * constant's heat capacity, else the flash fails (-101, with a line); types 3 and 9 answer
  * with their search's own state, or stop refining, where the residual over the phases' heat
  * capacity puts the T and the fractions of one or two phases within 5e-8 of the state that
- * meets the value (the T within 1e-10 with more phases or two liquids), so that the T returned,
- * a single-precision word, lies within 1e-7 of the state whose enthalpy (entropy) is the value
- * as given (a value copied from an answer is made of its phases' single-precision amounts and
- * values, and names a state up to their rounding over the heat capacity from that answer's:
- * 2e-7 of T for the sour gas with 30 % water as two liquids at 230 K, 12,000 kPa, whose
- * reported entropy is the same to its last place over 1.7e-7 of T); the state comes back
+ * meets the value (the T nearer where its word steps by more than 1e-7 of it, as the degrees
+ * Fahrenheit of the shipped set 5 do below 113 K and above 2531 K; the T within 1e-10 with
+ * more phases or two liquids), so that the T returned, a single-precision word, lies within
+ * 1e-7 of the state whose enthalpy (entropy) is the value as given, to its full precision
+ * (below 85 K, where half the word's step of 1.7e-5 K is itself over 1e-7 of T, it is the word
+ * nearest that state). A value copied from an answer is made of its phases' single-precision
+ * words, each phase's fraction and its value times that fraction, each rounded by up to half
+ * its last place, and names a state up to that rounding over the slope of the value with T from
+ * the answer's own: 2e-7 of T for the sour gas with 30 % water as two liquids at 230 K,
+ * 12,000 kPa, 2.75e-7 for an acid gas of 99 % vapour at 285 K, 1500 kPa. The state comes back
  * within 1e-5 of the one that meets it exactly, as that of type 12 does (the single precision
  * of the words aside: in a narrow two-phase band the T or P rounded to single precision can
  * move the phase fractions by a few 1e-6). Where the search of types 3 and 9 fails, the

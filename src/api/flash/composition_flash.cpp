@@ -36,6 +36,10 @@ using namespace strvec;
 constexpr std::int32_t kFixedStateAtTP = 1;
 constexpr std::int32_t kDewAtP = 5;
 constexpr std::int32_t kBubbleAtP = 7;
+// 3 P,H holds ENHSPC. Type 2 keeps the word: a gas's pressure moves with the enthalpy's last
+// places by more than its 1e-5 (at 101.325 kPa and 300 K by 2e-5 of P between the word and a
+// value copied from an answer).
+constexpr std::int32_t kTemperatureOfEnthalpyType = 3;
 constexpr std::int32_t kFirstEntropyType = 8;  // 8 T,S and 9 P,S carry ENTSPC
 constexpr std::int32_t kLastEntropyType = 9;
 constexpr const char* kListingName = "VFlash.txt";
@@ -57,6 +61,7 @@ void kept_values::compositionFlash() { vectors = Vectors{}; }
 // an entropy given in an earlier problem, in that problem's units, is no input of this one.
 EntropySpecification ENTSPC;
 void kept_values::entropySpecification() { ENTSPC = EntropySpecification{}; }
+EnthalpySpecification ENHSPC;
 
 namespace {
 
@@ -548,6 +553,10 @@ std::int32_t flashOfType(std::int32_t idebug, int unit, const FlashRequest& in,
     ENTSPC.store(v.s);
     listAfter(unit, "My TVXENV = ", static_cast<double>(ENTSPC.value));
   }
+  const HeldEnthalpySpecification held(
+      in.iftype == kTemperatureOfEnthalpyType,
+      StreamVector(vectors.feed)(kEnthalpy),
+      convertUnits(in.enthin / kHostScale, kMolarEnthalpyClass, kHostSet, kInternalSet));
   if (const std::int32_t e = flashVectors(in.iftype); e != 0) return kFlashBase - e;
   return 0;
 }

@@ -95,9 +95,11 @@ std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType 
   r.setReal(m::kTemperature,
             convertUnits(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
   r.setReal(m::kPressure, convertUnits(feed(kPressure), kPressureClass, kVectorSet, kInternalSet));
-  r.setReal(m::kEnthalpy, convertUnits(feed(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass,
+  // The enthalpy as the feed's word gives it, or the value a VFLASH of type 3 holds.
+  const double fromWord = convertUnits(feed(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass,
                                        kVectorSet, kInternalSet) /
-                              rate);
+                          rate;
+  r.setReal(m::kEnthalpy, ENHSPC.specified(feed(kEnthalpy), fromWord));
   // The set that the caller made current (the named stream's), not a unit's data block word.
   r.integer(problem::kMethodSetWord) = problem::THCTL.currentSet;
   // The stored entropy is the feed's molar entropy whatever the vector's rate, and it stays

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "api/flash/stream_vector.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
 #include "flash/stream_flash.hpp"
 #include "flash/temperature_trials.hpp"
@@ -82,14 +84,41 @@ double specifiedScale(bool entropy, double target) {
 struct DistanceBound {
   double temperature = std::numeric_limits<double>::infinity();  // |dT| / T
   double fractions = std::numeric_limits<double>::infinity();    // |d beta|
-  // Whether the state stands: within kSearchedStateStands; where only the temperature is
-  // bounded, within kWidth of it, as near as the refinement's secant steps would bring it.
+  double temperatureStands = kSearchedStateStands;               // temperatureStandsWithin
+  // Whether the state stands: its temperature within temperatureStands and its fractions
+  // within kSearchedStateStands; where only the temperature is bounded, within kWidth of it,
+  // as near as the refinement's secant steps would bring it.
   bool stands() const {
     constexpr double kWidth = 1e-10;
-    return std::isfinite(fractions) ? std::max(temperature, fractions) <= kSearchedStateStands
-                                    : temperature <= kWidth;
+    return std::isfinite(fractions)
+               ? temperature <= temperatureStands && fractions <= kSearchedStateStands
+               : temperature <= kWidth;
   }
 };
+
+// The relative distance from the value's state within which a temperature T stands. The
+// temperature returned is the word of the vectors nearest it (single precision, in their unit),
+// up to half the word's step further: the two together within 1e-7 of T. So at most
+// kSearchedStateStands, less where half the step is more than 5e-8 of T (in degrees Fahrenheit
+// below 113 K, where it is 8.5e-6 K, and above 2531 K), and where half the step alone is 1e-7
+// of T or more (below 85 K) 1e-10, the secant's width: there the word nearest the state.
+double temperatureStandsWithin(double t) {
+  namespace sv = strvec;
+  constexpr double kReturned = 1e-7, kWidth = 1e-10;
+  const double v = convertUnits(t, sv::kTemperatureClass, sv::kInternalSet, sv::kVectorSet);
+  if (!(t > 0.0) || !std::isfinite(v) || !(std::fabs(v) < std::numeric_limits<float>::max())) {
+    return kSearchedStateStands;
+  }
+  const auto word = static_cast<float>(v);
+  const auto back = [](float w) {
+    return convertUnits(w, sv::kTemperatureClass, sv::kVectorSet, sv::kInternalSet);
+  };
+  const double at = back(word);
+  const double step =
+      std::max(std::fabs(back(std::nextafter(word, std::numeric_limits<float>::max())) - at),
+               std::fabs(at - back(std::nextafter(word, -std::numeric_limits<float>::max()))));
+  return std::clamp(kReturned - 0.5 * step / t, kWidth, kSearchedStateStands);
+}
 DistanceBound temperatureDistanceBound(const problem::MainRecord& r, bool entropy,
                                        double residual) {
   namespace h = flash::totals;
@@ -120,6 +149,7 @@ DistanceBound temperatureDistanceBound(const problem::MainRecord& r, bool entrop
   }
   if (present == 0) return bound;
   bound.temperature = dh / (frozen * t);
+  bound.temperatureStands = temperatureStandsWithin(t);
   if (present > 2 || flash::twoLiquidTotals.split) return bound;
   bound.fractions = present == 1 ? 0.0 : highest > lowest ? dh / (highest - lowest) : kNone;
   return bound;
@@ -170,7 +200,7 @@ class TrialsAcross {
     note(f, shares);
     if (!(std::fabs(f) <= wanted)) return false;
     const DistanceBound b = temperatureDistanceBound(r, entropy, f);
-    return b.stands() || (b.temperature <= kSearchedStateStands && std::isfinite(other.residual) &&
+    return b.stands() || (b.temperature <= b.temperatureStands && std::isfinite(other.residual) &&
                           sharesBracketed(shares, other.shares));
   }
 

@@ -12,7 +12,9 @@ namespace api_flash {
 // refinement: half of 1e-7, so that the temperature returned, rounded to its single-precision
 // word, still lies within 1e-7 of the state that meets the value (an answer 9.4e-8 from it came
 // back 1.002e-7 away), and well inside the header's 1e-5 with room for the first-order terms
-// of the bound that shows it (searchedTemperature).
+// of the bound that shows it (searchedTemperature). A temperature whose word steps by more
+// than 1e-7 of it stands only nearer (a liquid at 87 K stood 1.9e-8 from the value's state
+// and its word came back 1.13e-7 away).
 inline constexpr double kSearchedStateStands = 5e-8;
 
 // What the flash an enthalpy or entropy search of the temperature (types 3, 9) left the

@@ -125,6 +125,34 @@ struct EntropySpecification {
 };
 extern EntropySpecification ENTSPC;
 
+// ENHSPC: the molar enthalpy (set 1) a VFLASH of type 3 was given, held while that call
+// flashes: the feed vector holds it as a single-precision word of set 5, and that word, through
+// the total enthalpy's and the rate's conversions, moved the value by up to 1e-7 of it (the
+// state that meets it by as much of T, beside the 1e-7 within which types 3 and 9 answer it).
+// The flash meets the value held where the feed's word is the one it was rounded to (a vector a
+// host gives UFLSH, or a trial of another search, is taken as its word says).
+struct EnthalpySpecification {
+  float word = 0.0F;
+  double exact = 0.0;  // kJ/kmol
+  bool held = false;
+  double specified(float feedWord, double fromWord) const {
+    return held && feedWord == word ? exact : fromWord;
+  }
+};
+extern EnthalpySpecification ENHSPC;
+
+// Holds ENHSPC for one call's flash: WORD the feed's enthalpy word, EXACT the value (set 1)
+// it was rounded from; nothing where HOLD is false.
+class HeldEnthalpySpecification {
+ public:
+  HeldEnthalpySpecification(bool hold, float word, double exact) {
+    if (hold) ENHSPC = EnthalpySpecification{word, exact, true};
+  }
+  ~HeldEnthalpySpecification() { ENHSPC = EnthalpySpecification{}; }
+  HeldEnthalpySpecification(const HeldEnthalpySpecification&) = delete;
+  HeldEnthalpySpecification& operator=(const HeldEnthalpySpecification&) = delete;
+};
+
 // Whether UFLSH of type 1 takes FEED (NC amounts): the amounts, the temperature and the
 // pressure it refuses before any flash (Failed) are checked alone, as it checks them.
 bool isothermalFeedUsable(const StreamVector& feed, std::size_t nc);

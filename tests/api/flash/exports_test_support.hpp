@@ -151,14 +151,46 @@ struct VflashCall : VflashCallOf<VflashCall> {};
 // The relative precision of a single-precision word: half its last place.
 constexpr double kWordPrecision = 0.5 / (1 << 23);
 
-// The rounding of the single-precision phase values a reported enthalpy (ENTROPY false) or
-// entropy of C is made of.
+// Half the last place of the single-precision word X.
+inline double halfPlace(double x) {
+  const auto word = static_cast<float>(std::fabs(x));
+  return 0.5 * (static_cast<double>(std::nextafter(word, 2.0F * word + 1.0F)) -
+                static_cast<double>(word));
+}
+
+// The rounding of the single-precision words a reported enthalpy (ENTROPY false) or entropy of
+// C is made of: each phase's fraction (a word of its own: half its last place) and the phase's
+// value times that fraction (a word in the vectors' units: up to 2^-24 of it), so that the
+// sum can lie this far from the state's own value. A rich gas condensate of 88 % vapour at
+// 400 K, 6000 kPa had its vapour's fraction and entropy each rounded by about 0.9 of that the
+// same way: 2.8e-5 kJ/(kmol K) in all, 2.7e-7 of T over the slope of its entropy.
 inline double reportedRounding(const VflashCall& c, bool entropy) {
   const double v[] = {entropy ? c.sv : c.hv, entropy ? c.sl : c.hl, entropy ? c.sw : c.hw};
   const double f[] = {c.fv, c.fl, c.fw};
   double r = 0.0;
-  for (int k = 0; k < 3; ++k) r += std::fabs(f[k] * v[k]) * kWordPrecision;
+  for (int k = 0; k < 3; ++k) {
+    r += std::fabs(v[k]) * halfPlace(f[k]) + std::fabs(f[k] * v[k]) * kWordPrecision;
+  }
   return r;
+}
+
+// K: what a type-3 (ENTROPY false) or type-9 answer given the value BASE reported may miss
+// BASE's temperature by. 1e-7 of T from the state the value names; that state lies from BASE's
+// by the rounding of the words the value is made of (reportedRounding) over the value's slope
+// in T, the slope from BESIDE, a fixed-state flash just above BASE (none known: no allowance);
+// an enthalpy is held in a word of the vectors' units too, which with the unit conversions to
+// and from it moved the acid gas's at 285 K by 9.7e-8 of it: twice a word's precision. And half
+// the place of the temperature word returned, in degrees Fahrenheit.
+inline double searchedStateAllowance(const VflashCall& base, const VflashCall& beside,
+                                     bool entropy) {
+  const double given = entropy ? base.entropy() : base.enthalpy();
+  const double slope =
+      ((entropy ? beside.entropy() : beside.enthalpy()) - given) / (beside.tOut - base.tOut);
+  double rounding = reportedRounding(base, entropy);
+  if (!entropy) rounding += 2.0 * kWordPrecision * std::fabs(given);
+  const double named =
+      beside.ierr == 0 && std::isfinite(slope) && slope != 0.0 ? rounding / std::fabs(slope) : 0.0;
+  return 1e-7 * base.tOut + named + halfPlace(base.tOut * 1.8 - 459.67) / 1.8;
 }
 
 // Whether two calls answered alike bit for bit: the status, the eleven scalar results and the

@@ -10,7 +10,8 @@
 //     on the free-water set, whose water is no phase of the equation, the route's own
 //     fixed-state flashes 0.1 % to either side of the point differ by the incipient phase;
 //   - types 3 and 9, given the enthalpy or entropy of a fixed-state flash, return its
-//     temperature within 1e-7;
+//     temperature within 1e-7 of the state the value names (beside it by the rounding of the
+//     words the value is made of: exports_test::searchedStateAllowance);
 //   - VPROPS of each phase of those flashes: Z and the enthalpy departure of the equation's
 //     root within 1e-6.
 //
@@ -64,7 +65,6 @@ constexpr std::int32_t kFixedState = 1, kEnthalpyAtP = 3, kDewAtT = 4, kDewAtP =
                        kVapourFraction = 12;
 constexpr std::int32_t kVapour = 1, kLiquid = 2;
 constexpr double kOnBoundary = 1e-6;     // a saturation point's T or P, relative
-constexpr double kSearchedState = 1e-7;  // types 3 and 9: the base state's T, relative
 constexpr double kOnTheEquation = 1e-6;  // VPROPS' Z and enthalpy, relative
 constexpr double kIdealPressure = 1e-3;  // kPa: the ideal gas's enthalpy
 
@@ -879,20 +879,13 @@ class OutsideSaturation {
     std::ostringstream where;
     where << std::setprecision(10) << s.name << " | " << route.name << " | base " << t << " K " << p
           << " kPa (V " << base.fv << " L " << base.fl << " W " << base.fw << ")";
-    // The value given is the answer's single-precision word: the state it names lies up to half
-    // its last place over the value's slope in T from the base state.
+    // The value given is made of the answer's single-precision words: the state it names lies
+    // up to their rounding over the value's slope in T from the base state.
     const exports_test::VflashCall beside = fixedState(t * (1.0 + 1e-5), p, s.z);
     for (const std::int32_t type : {kEnthalpyAtP, kEntropyAtP}) {
       const double given = type == kEnthalpyAtP ? base.enthalpy() : base.entropy();
-      const double slope = ((type == kEnthalpyAtP ? beside.enthalpy() : beside.entropy()) - given) /
-                           (beside.tOut - base.tOut);
-      const auto word = static_cast<float>(given);
-      const double halfPlace =
-          0.5 * (static_cast<double>(std::nextafter(word, 2.0F * std::fabs(word) + 1.0F)) -
-                 static_cast<double>(word));
       const double allowed =
-          kSearchedState * base.tOut +
-          (beside.ierr == 0 && slope != 0.0 ? halfPlace / std::fabs(slope) : 0.0);
+          exports_test::searchedStateAllowance(base, beside, type == kEntropyAtP);
       for (const double f : {0.97, 1.03}) {
         ++c.searches;
         exports_test::VflashCall q;

@@ -7,8 +7,10 @@
 // the vapour the lighter by mass density; and each phase by one name on every route of the
 // equation's sets (the free-water set's routes among themselves: that model keeps its own names).
 // From each answer, types 3 and 9 given its enthalpy and entropy return its temperature within
-// 1e-7; from a split of a vapour and a liquid, type 12 given its vapour fraction at its pressure
-// meets the fraction within the call's tolerance (1e-6) with an answer held as type 1's are.
+// 1e-7 of the state the value names (beside the base state by the rounding of the words the
+// value is made of: exports_test::searchedStateAllowance); from a split of a vapour and a
+// liquid, type 12 given its vapour fraction at its pressure meets the fraction within the
+// call's tolerance (1e-6) with an answer held as type 1's are.
 // Each call's printed lines are read as a host's user reads them: no line telling of a failed
 // flash or a refusal before an answer of status 0, and each refusal's own line printed once, last.
 //
@@ -501,7 +503,6 @@ struct Searches {
   std::string heard;  // the answers of these calls after a line telling of a failed flash
 };
 
-constexpr double kSearchedState = 1e-7;  // types 3 and 9: the base state's T, relative
 constexpr double kFractionTolerance = 1e-6;
 
 Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) {
@@ -509,20 +510,13 @@ Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) 
   if (base.ierr != 0) return out;
   out.asked = true;
   out.baseT = base.tOut;
-  // The value given is the answer's single-precision word: the state it names lies up to half
-  // its last place over the value's slope in T from the base state.
+  // The value given is made of the answer's single-precision words: the state it names lies
+  // up to their rounding over the value's slope in T from the base state.
   const exports_test::VflashCall beside =
       heardFlash(base.tOut * (1.0 + 1e-5), st.p, st.z, out.heard);
   for (const std::int32_t type : {3, 9}) {
     const double given = type == 3 ? base.enthalpy() : base.entropy();
-    const double slope =
-        ((type == 3 ? beside.enthalpy() : beside.entropy()) - given) / (beside.tOut - base.tOut);
-    const auto word = static_cast<float>(given);
-    const double halfPlace =
-        0.5 * (static_cast<double>(std::nextafter(word, 2.0F * std::fabs(word) + 1.0F)) -
-               static_cast<double>(word));
-    const double allowed = kSearchedState * base.tOut +
-                           (beside.ierr == 0 && slope != 0.0 ? halfPlace / std::fabs(slope) : 0.0);
+    const double allowed = exports_test::searchedStateAllowance(base, beside, type == 9);
     exports_test::VflashCall q;
     q.type = type;
     q.z = st.z;
