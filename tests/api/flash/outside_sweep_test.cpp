@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -711,6 +712,37 @@ std::string answerText(const exports_test::VflashCall& c) {
   return o.str();
 }
 
+// Every system of the sweep, each with whether its feeds hold water.
+std::vector<std::pair<MapSystem, bool>> everySystem() {
+  return {{naturalGasWater(), true},
+                                                        {carbonDioxidePropaneHeptane(), false},
+                                                        {sourOilWater(), true},
+                                                        {ethaneHeptane(), false},
+                                                        {denseMethaneGas(), false},
+                                                        {nitrogenRichGas(), false},
+                                                        {naturalGasLiquid(), false},
+                                                        {carbonDioxidePropaneDecaneWater(), true},
+                                                        {hydrogenMethaneHeptane(), false},
+                                                        {richSourGas(), false},
+                                                        {richSourGasWater(), true},
+                                                        {blackOil(), false},
+                                                        {carbonDioxideEthanePropane(), false},
+                                                        {lightEndsBenzeneWater(), true},
+                                                        {nitrogenLeanGasOctane(), false},
+                                                        {liquefiedPetroleumGas(), false},
+                                                        {carbonDioxideFlood(), true},
+                                                        {carbonDioxideStorage(false), false},
+                                                        {carbonDioxideStorage(true), true},
+                                                        {richGasCondensate(), false},
+                                                        {acidGasWater(), true},
+                                                        {propylenePropane(), false},
+                                                        {heavyOilNitrogen(), false},
+                                                        {leanPipelineGas(), false},
+                                                        {carbonDioxideEthaneWater(), true},
+                                                        {sourLightOilWater(), true},
+                                                        {crackedGas(), false}};
+}
+
 class OutsideSweep : public ::testing::Test {
  protected:
   void sweep(const MapSystem& s, bool water, std::ostream& out,
@@ -866,33 +898,7 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
   testing_support::StopThrows stop;
   std::ofstream out(file);
   std::map<std::string, Counts> sums;
-  const std::vector<std::pair<MapSystem, bool>> systems{{naturalGasWater(), true},
-                                                        {carbonDioxidePropaneHeptane(), false},
-                                                        {sourOilWater(), true},
-                                                        {ethaneHeptane(), false},
-                                                        {denseMethaneGas(), false},
-                                                        {nitrogenRichGas(), false},
-                                                        {naturalGasLiquid(), false},
-                                                        {carbonDioxidePropaneDecaneWater(), true},
-                                                        {hydrogenMethaneHeptane(), false},
-                                                        {richSourGas(), false},
-                                                        {richSourGasWater(), true},
-                                                        {blackOil(), false},
-                                                        {carbonDioxideEthanePropane(), false},
-                                                        {lightEndsBenzeneWater(), true},
-                                                        {nitrogenLeanGasOctane(), false},
-                                                        {liquefiedPetroleumGas(), false},
-                                                        {carbonDioxideFlood(), true},
-                                                        {carbonDioxideStorage(false), false},
-                                                        {carbonDioxideStorage(true), true},
-                                                        {richGasCondensate(), false},
-                                                        {acidGasWater(), true},
-                                                        {propylenePropane(), false},
-                                                        {heavyOilNitrogen(), false},
-                                                        {leanPipelineGas(), false},
-                                                        {carbonDioxideEthaneWater(), true},
-                                                        {sourLightOilWater(), true},
-                                                        {crackedGas(), false}};
+  const std::vector<std::pair<MapSystem, bool>> systems = everySystem();
   const char* only = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_ONLY");
   for (const auto& [s, water] : systems) {
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
@@ -915,6 +921,62 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
         << std::setw(7) << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6)
         << c.fractions << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused
         << std::setw(7) << c.failureLines << "\n";
+  }
+}
+
+// One state of a system on every route, for reading a fault the sweep reported:
+// VENDRAKOL_OUTSIDE_STATE="name|T K|P kPa|z1 z2 ..." (the name as the sweep prints it) prints
+// each route's answer with its printed lines, and the equation's phases with their Z and the
+// rule's name.
+TEST_F(OutsideSweep, OneStateOnEveryRoute) {
+  const char* spec = std::getenv("VENDRAKOL_OUTSIDE_STATE");
+  if (spec == nullptr) GTEST_SKIP() << "VENDRAKOL_OUTSIDE_STATE names the state";
+  testing_support::StopThrows stop;
+  std::string text(spec);
+  std::replace(text.begin(), text.end(), '|', '\n');
+  std::istringstream in(text);
+  std::string name, line;
+  std::getline(in, name);
+  MapState st;
+  std::getline(in, line);
+  st.t = std::stod(line);
+  std::getline(in, line);
+  st.p = std::stod(line);
+  std::getline(in, line);
+  std::istringstream zs(line);
+  for (double v; zs >> v;) st.z.push_back(v);
+  for (auto& [sys, water] : everySystem()) {
+    if (sys.name != name) continue;
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(sys, st);
+    const std::vector<Real> feed(st.z.begin(), st.z.end());
+    const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
+    std::cout << std::setprecision(9) << "equation:";
+    for (std::size_t k = 0; k < truth.beta.size(); ++k) {
+      std::cout << " [" << static_cast<double>(truth.beta[k]) << " Z "
+                << static_cast<double>(truth.z[k]) << " "
+                << (mixture_maps::vapourByTheRule(eos, truth.x[k]) ? "vapour" : "liquid") << " (";
+      for (const Real x : truth.x[k]) std::cout << " " << static_cast<double>(x);
+      std::cout << " )]";
+    }
+    std::cout << "\n";
+    for (const Route& r : routesFor(water)) {
+      fixtures::ProblemDescription d = exports_test::routedProblem(
+          "sweep", sys.components, sys.kij, st.t, st.p, st.z,
+          {r.liquidLiquid, r.switch41, r.switch45});
+      if (r.freeWater) {
+        exports_test::decantFreeWater(d, static_cast<std::int32_t>(sys.components.size()));
+      }
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(), d);
+      ASSERT_EQ(exports_test::openThroughExport(dir, "sweep"), 0);
+      std::string heard;
+      const exports_test::VflashCall a = heardFlash(st.t, st.p, st.z, heard);
+      std::vector<phase_judge::Phase> phases;
+      for (const Word& w : wordsOf(a)) phases.push_back({w.amount, w.x});
+      std::cout << r.name << ": " << answerText(a) << " | " << phase_judge::describe(phases)
+                << heard << "\n";
+      PACLOS();
+    }
   }
 }
 
