@@ -927,7 +927,8 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
 // One state of a system on every route, for reading a fault the sweep reported:
 // VENDRAKOL_OUTSIDE_STATE="name|T K|P kPa|z1 z2 ..." (the name as the sweep prints it) prints
 // each route's answer with its printed lines, and the equation's phases with their Z and the
-// rule's name.
+// rule's name. It builds every system's states first (their boundaries on the tests' equation),
+// a minute or two before the state is flashed.
 TEST_F(OutsideSweep, OneStateOnEveryRoute) {
   const char* spec = std::getenv("VENDRAKOL_OUTSIDE_STATE");
   if (spec == nullptr) GTEST_SKIP() << "VENDRAKOL_OUTSIDE_STATE names the state";
