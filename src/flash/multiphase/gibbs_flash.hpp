@@ -134,6 +134,9 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
 // closed in on (to 0.1 % of P at most) until the phase that appears holds less than 5 % of the
 // fluid, and that phase tells: a lighter one (lighterPhase) is the fluid's bubble point, so the
 // fluid is a liquid; a denser one its dew point, so the fluid is a vapour (a retrograde gas).
+// A step over which the fluid's molar volume jumps is searched for a band narrower than the
+// step (bubble and dew pressures within a fraction of a per cent, beside an azeotrope); a
+// jump with no split at all is a saturation of no width, with the liquid above it.
 // Undecided where the fluid without that component has fewer than two components, splits at P
 // itself, or the test fails.
 FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const double> w,

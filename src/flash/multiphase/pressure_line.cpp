@@ -29,6 +29,20 @@ constexpr double kLineIncipient = 0.05;
 constexpr double kLineShare = 1.0e-12;
 // The least Wilson K-value the stability test starts from.
 constexpr double kLineKFloor = 1.0e-12;
+// A step over which the one-phase fluid's molar volume grows by more than this in ln v may
+// have passed over a band of two phases narrower than the step (a mixture beside an
+// azeotrope, whose bubble and dew pressures lie within a fraction of a per cent): an ideal
+// gas's grows by ln(1 / kLineStep) = 0.22 a step, a liquid's by far less. Such a step is halved
+// in ln P, keeping the half the volume grows the more over, until a pressure splits or the
+// interval is narrower than kLineJumpWidth in ln P. Where none splits and the volume still
+// grows by more than kLineJumpLeft over that interval, the fluid's own volume jumps there (a
+// saturation of no width of its own, as a pure component's): the fluid above it is a liquid.
+// Where the growth fades as the interval narrows, the fluid passed from liquid-like to
+// gas-like without a saturation, and the scan goes on.
+constexpr double kLineJump = 0.5;
+constexpr double kLineJumpWidth = 1.0e-9;
+constexpr double kLineJumpLeft = 0.05;
+constexpr std::int32_t kLineJumpHalvings = 40;
 
 // The stability test of the water-free fluid DRY at T and Q: 1 where it splits (X, Y and FRAC
 // the split), 0 where it is one phase, -1 where the test failed.
@@ -42,6 +56,47 @@ int splitOnLine(std::int32_t n, double t, double q, std::span<const double> dry,
   STABL(n, t, q, lnk, dry, x, y, frac, isplit, 0, ierr);
   if (ierr != 0) return -1;
   return isplit == 1 && frac > kLineShare && frac < 1.0 - kLineShare ? 1 : 0;
+}
+
+// ln of the one-phase fluid DRY's molar volume at T and Q, up to a constant of T: ln Z - ln Q.
+// NaN where its phase is not evaluated.
+double lnVolumeOnLine(std::int32_t n, double t, double q, std::span<const double> dry) {
+  const PhaseIdentity id = identifyPhase(n, t, q, dry);
+  if (!id.evaluated || !(id.z > 0.0)) return std::nan("");
+  return std::log(id.z) - std::log(q);
+}
+
+// What a step from the one-phase fluid at HIGH (ln volume LNVHIGH) to the one-phase fluid at
+// LOW (LNVLOW) passed over.
+enum class StepCrossed { Nothing, Split, Jump, Failed };
+
+// Halves the step from HIGH down to LOW in ln P for the band of two phases its volume jump
+// tells of (see kLineJump). Split: a pressure that splits into BELOW (the split's FRAC, X and
+// Y), the one-phase pressure above it into HIGH. Jump: the fluid's own volume jumps between
+// HIGH and LOW without a split. Nothing: the growth faded (no saturation there).
+StepCrossed bandInStep(std::int32_t n, double t, double& high, double lnvHigh, double low,
+                       double lnvLow, std::span<const double> dry, std::span<double> lnk,
+                       std::span<double> x, std::span<double> y, double& frac, double& below) {
+  for (std::int32_t k = 0; k < kLineJumpHalvings; ++k) {
+    if (std::log(high / low) < kLineJumpWidth) break;
+    const double q = std::sqrt(high * low);
+    const int split = splitOnLine(n, t, q, dry, lnk, x, y, frac);
+    if (split < 0) return StepCrossed::Failed;
+    if (split == 1) {
+      below = q;
+      return StepCrossed::Split;
+    }
+    const double lnv = lnVolumeOnLine(n, t, q, dry);
+    if (!std::isfinite(lnv)) return StepCrossed::Failed;
+    if (lnv - lnvHigh >= lnvLow - lnv) {
+      low = q;
+      lnvLow = lnv;
+    } else {
+      high = q;
+      lnvHigh = lnv;
+    }
+  }
+  return lnvLow - lnvHigh > kLineJumpLeft ? StepCrossed::Jump : StepCrossed::Nothing;
 }
 
 }  // namespace
@@ -69,6 +124,8 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
   double frac = 0.0;
   if (splitOnLine(n, t, p, dry, lnk, x, y, frac) != 0) return FluidSide::Undecided;
   double above = p, below = 0.0;
+  double lnvAbove = lnVolumeOnLine(n, t, p, dry);
+  if (!std::isfinite(lnvAbove)) return FluidSide::Undecided;
   for (double q = p * kLineStep; q >= p * kLineFloor; q *= kLineStep) {
     const int split = splitOnLine(n, t, q, dry, lnk, x, y, frac);
     if (split < 0) return FluidSide::Undecided;
@@ -76,7 +133,22 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
       below = q;
       break;
     }
+    // A band narrower than the step, passed over: the fluid's volume jumps across it.
+    const double lnv = lnVolumeOnLine(n, t, q, dry);
+    if (!std::isfinite(lnv)) return FluidSide::Undecided;
+    if (lnv - lnvAbove > kLineJump) {
+      double high = above;
+      const StepCrossed crossed =
+          bandInStep(n, t, high, lnvAbove, q, lnv, dry, lnk, x, y, frac, below);
+      if (crossed == StepCrossed::Failed) return FluidSide::Undecided;
+      if (crossed == StepCrossed::Jump) return FluidSide::Liquid;
+      if (crossed == StepCrossed::Split) {
+        above = high;
+        break;
+      }
+    }
     above = q;
+    lnvAbove = lnv;
   }
   // No saturation of its own this far down: a gas.
   if (!(below > 0.0)) return FluidSide::Vapour;
@@ -98,13 +170,24 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
     std::copy(y.begin(), y.end(), work->splitY.begin());
   }
   // The phase that appears at the boundary: lighter than the fluid at a bubble point (the fluid
-  // a liquid), denser at a dew point (the fluid a vapour).
+  // a liquid), denser at a dew point (the fluid a vapour). It is the lesser phase of the split
+  // nearest the boundary; where the halvings left no split of a lesser share below
+  // kLineIncipient (a band narrower than they reach, where the shares swing from 0 to 1 within
+  // a fraction of a kilopascal), the fluid's own phase tells which end it is: the bulk is the
+  // phase nearer the fluid above the band in molar volume.
   const std::span<const double> splitX(work->splitX.data(), nn), splitY(work->splitY.data(), nn);
-  const std::span<const double> incipient = share < 0.5 ? splitY : splitX;
-  const std::span<const double> bulk = share < 0.5 ? splitX : splitY;
-  const PhaseIdentity a = identifyPhase(n, t, below, incipient);
-  const PhaseIdentity b = identifyPhase(n, t, below, bulk);
-  if (!a.evaluated || !b.evaluated) return FluidSide::Undecided;
+  const PhaseIdentity ix = identifyPhase(n, t, below, splitX);
+  const PhaseIdentity iy = identifyPhase(n, t, below, splitY);
+  if (!ix.evaluated || !iy.evaluated) return FluidSide::Undecided;
+  bool yIncipient = share < 0.5;
+  if (std::min(share, 1.0 - share) >= kLineIncipient) {
+    const double lnvFluid = lnVolumeOnLine(n, t, above, dry);
+    if (!std::isfinite(lnvFluid) || !(ix.z > 0.0) || !(iy.z > 0.0)) return FluidSide::Undecided;
+    const double lnvX = std::log(ix.z) - std::log(below), lnvY = std::log(iy.z) - std::log(below);
+    yIncipient = std::fabs(lnvY - lnvFluid) > std::fabs(lnvX - lnvFluid);
+  }
+  const PhaseIdentity& a = yIncipient ? iy : ix;
+  const PhaseIdentity& b = yIncipient ? ix : iy;
   return lighterPhase(a, b) ? FluidSide::Liquid : FluidSide::Vapour;
 }
 

@@ -331,4 +331,109 @@ inline const FluidSystem& heavyOilNitrogen() {
 }
 inline std::vector<double> heavyOilNitrogenFeed() { return {0.02, 0.30, 0.08, 0.25, 0.20, 0.15}; }
 
+// A lean pipeline gas: nitrogen, carbon dioxide, methane to n-heptane with isobutane and
+// isopentane. Its heavy ends are a few hundred ppm, so its envelope is a tall, thin one whose
+// cricondenbar lies at pipeline pressures and whose liquid near the dew points is a fraction of
+// a per cent. The rich condensate's pair coefficients: nitrogen / carbon dioxide -0.017;
+// nitrogen with methane 0.031, with ethane 0.052, with propane and heavier 0.085; carbon
+// dioxide with methane 0.12, with ethane 0.13, with propane 0.135, with the butanes 0.13, with
+// the pentanes and heavier 0.12; methane / n-heptane 0.03; the others 0.
+inline const FluidSystem& leanPipelineGas() {
+  static const FluidSystem s{
+      "lean pipeline gas C1-C7",
+      {fixtures::publishedComponent("NITROGEN"), fixtures::publishedComponent("CARBON DIOXIDE"),
+       fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("ETHANE"),
+       fixtures::publishedComponent("PROPANE"), isobutane(),
+       fixtures::publishedComponent("N-BUTANE"), fixtures::publishedComponent("ISOPENTANE"),
+       fixtures::publishedComponent("N-PENTANE"), fixtures::publishedComponent("N-HEXANE"),
+       fixtures::publishedComponent("N-HEPTANE")},
+      fluid_systems::packedPairs(11, [](std::size_t i, std::size_t j) {
+        if (j == 0) {
+          if (i == 1) return -0.017;
+          return i == 2 ? 0.031 : i == 3 ? 0.052 : 0.085;
+        }
+        if (j == 1) {
+          if (i == 2) return 0.12;
+          if (i == 3) return 0.13;
+          if (i == 4) return 0.135;
+          return i <= 6 ? 0.13 : 0.12;
+        }
+        return j == 2 && i == 10 ? 0.03 : 0.0;
+      })};
+  return s;
+}
+inline std::vector<double> leanPipelineGasFeed() {
+  return {0.012, 0.008, 0.905, 0.045, 0.017, 0.004, 0.004, 0.0015, 0.0012, 0.0015, 0.0008};
+}
+
+// Carbon dioxide / ethane with water: the pair's azeotrope (near 0.7 carbon dioxide) over a
+// little water, which forms an aqueous phase beside the azeotrope's vapour and liquid. Carbon
+// dioxide / ethane 0.13; water with carbon dioxide 0.2, with ethane 0.5.
+inline const FluidSystem& carbonDioxideEthaneWater() {
+  static const FluidSystem s{
+      "CO2/C2/H2O azeotrope",
+      fluid_systems::published({"CARBON DIOXIDE", "ETHANE", "WATER"}),
+      {0.13,         // ethane
+       0.2, 0.5}};   // water
+  return s;
+}
+inline std::vector<double> carbonDioxideEthaneWaterFeed() { return {0.693, 0.297, 0.01}; }
+
+// A light oil with hydrogen sulphide and water: hydrogen sulphide, methane, propane, n-pentane,
+// n-heptane, n-decane, water. Hydrogen sulphide with methane 0.08, with propane 0.08, with the
+// heavier 0.06; methane with n-heptane 0.03, with n-decane 0.04; water with hydrogen sulphide
+// 0.04 and with each hydrocarbon 0.5; the others 0. A vapour, the oil and water over a wide band
+// of T and P.
+inline const FluidSystem& sourLightOilWater() {
+  static const FluidSystem s{
+      "H2S light oil/H2O",
+      fluid_systems::published({"HYDROGEN SULFIDE", "METHANE", "PROPANE", "N-PENTANE",
+                                "N-HEPTANE", "N-DECANE", "WATER"}),
+      fluid_systems::packedPairs(7, [](std::size_t i, std::size_t j) {
+        if (i == 6) return j == 0 ? 0.04 : 0.5;
+        if (j == 0) return i <= 2 ? 0.08 : 0.06;
+        if (j == 1) return i == 4 ? 0.03 : i == 5 ? 0.04 : 0.0;
+        return 0.0;
+      })};
+  return s;
+}
+inline std::vector<double> sourLightOilWaterFeed() {
+  return {0.08, 0.25, 0.08, 0.1, 0.12, 0.17, 0.2};
+}
+
+// Ethylene, C2H4 (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight, normal
+// boiling point, critical temperature, pressure, volume and compressibility factor, acentric
+// factor; the rest ethane's).
+inline fixtures::ComponentSpec ethylene() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("ETHANE");
+  c.name = "ETHYLENE";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 28.054;
+  c.normalBoilingPoint = 169.42;
+  c.criticalTemperature = 282.34;
+  c.criticalPressure = 5041.0;
+  c.criticalVolume = 0.1311;
+  c.criticalCompressibility = 0.281;
+  c.acentricFactor = 0.087;
+  return c;
+}
+
+// A cracked gas as it enters a cold box: hydrogen, methane, ethylene, ethane, propylene,
+// propane. Hydrogen / methane 0.02 (as in the hydrotreater's fluid above), the olefins with
+// their alkanes 0.007 (as in the splitter's feed), the others 0.
+inline const FluidSystem& crackedGas() {
+  static const FluidSystem s{
+      "H2/C1/C2=/C2/C3=/C3 cracked",
+      {fluid_systems::hydrogen(), fixtures::publishedComponent("METHANE"), ethylene(),
+       fixtures::publishedComponent("ETHANE"), propylene(),
+       fixtures::publishedComponent("PROPANE")},
+      fluid_systems::packedPairs(6, [](std::size_t i, std::size_t j) {
+        if (i == 1 && j == 0) return 0.02;
+        const bool olefinI = i == 2 || i == 4, olefinJ = j == 2 || j == 4;
+        return j >= 1 && olefinI != olefinJ ? 0.007 : 0.0;
+      })};
+  return s;
+}
+inline std::vector<double> crackedGasFeed() { return {0.15, 0.25, 0.3, 0.15, 0.1, 0.05}; }
+
 }  // namespace outside_feeds

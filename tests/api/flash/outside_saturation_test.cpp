@@ -258,6 +258,22 @@ System heavyOilNitrogen() {
                 800.0);
 }
 
+System leanPipelineGas() {
+  return ofFeed(outside_feeds::leanPipelineGas(), outside_feeds::leanPipelineGasFeed(), 120.0,
+                360.0);
+}
+System carbonDioxideEthaneWater() {
+  return ofFeed(outside_feeds::carbonDioxideEthaneWater(),
+                outside_feeds::carbonDioxideEthaneWaterFeed(), 220.0, 600.0);
+}
+System sourLightOilWater() {
+  return ofFeed(outside_feeds::sourLightOilWater(), outside_feeds::sourLightOilWaterFeed(), 250.0,
+                700.0);
+}
+System crackedGas() {
+  return ofFeed(outside_feeds::crackedGas(), outside_feeds::crackedGasFeed(), 100.0, 320.0);
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const System& s) {
   Real sum = 0.0L;
@@ -1140,7 +1156,8 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
         blackOil, carbonDioxideEthanePropane, lightEndsBenzeneWater, nitrogenLeanGasOctane,
         liquefiedPetroleumGas, carbonDioxideFlood, carbonDioxideStorage,
         carbonDioxideStorageWater, richGasCondensate, acidGasWater, propylenePropane,
-        heavyOilNitrogen}) {
+        heavyOilNitrogen, leanPipelineGas, carbonDioxideEthaneWater, sourLightOilWater,
+        crackedGas}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -453,6 +454,69 @@ MapSystem heavyOilNitrogen() {
   return s;
 }
 
+// The lean pipeline gas and a leaner and a richer variant: at pipeline temperatures and
+// pressures up to past the cricondenbar, and beside its dew points, where the liquid is a
+// fraction of a per cent.
+MapSystem leanPipelineGas() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::leanPipelineGas());
+  const std::vector<double> base = outside_feeds::leanPipelineGasFeed();
+  std::vector<double> lean = base, rich = base;
+  for (std::size_t i = 4; i < base.size(); ++i) {
+    lean[i] *= 0.5;
+    rich[i] *= 2.5;
+  }
+  const std::vector<std::vector<double>> feeds{normalised(base), normalised(lean),
+                                               normalised(rich)};
+  addGrid(s, {200.0, 220.0, 235.0, 250.0, 265.0, 280.0, 295.0, 310.0},
+          {2000.0, 4000.0, 6000.0, 7500.0, 9000.0, 10500.0, 12000.0, 15000.0}, feeds);
+  addBoundaries(s, {215.0, 235.0, 255.0, 270.0}, feeds, 500.0, 20000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// Carbon dioxide / ethane beside their azeotrope with a trace, a little and a cut of water: a
+// vapour, the azeotrope's liquid and water, on the liquid-liquid and the free-water sets.
+MapSystem carbonDioxideEthaneWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::carbonDioxideEthaneWater());
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::carbonDioxideEthaneWaterFeed(), withWater({0.7, 0.3}, 0.001),
+      withWater({0.7, 0.3}, 0.3), withWater({0.5, 0.5}, 0.02), withWater({0.85, 0.15}, 0.02)};
+  addGrid(s, {230.0, 250.0, 265.0, 280.0, 290.0, 296.0, 300.0, 305.0, 320.0},
+          {1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 5600.0, 6200.0, 7000.0, 9000.0}, feeds);
+  addBoundaries(s, {250.0, 275.0, 290.0, 296.0}, {feeds[0], feeds[3], feeds[4]}, 300.0, 10000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The light oil with hydrogen sulphide, with less and more water and a sourer variant: from a
+// cold separator to a hot reservoir, a vapour, the oil and water, on the liquid-liquid and the
+// free-water sets.
+MapSystem sourLightOilWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::sourLightOilWater());
+  const std::vector<double> oil{0.08, 0.25, 0.08, 0.1, 0.12, 0.17};
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::sourLightOilWaterFeed(), withWater(oil, 0.01), withWater(oil, 0.6),
+      withWater({0.3, 0.3, 0.08, 0.08, 0.1, 0.14}, 0.1)};
+  addGrid(s, {260.0, 290.0, 320.0, 360.0, 400.0, 450.0, 500.0, 550.0},
+          {500.0, 2000.0, 5000.0, 10000.0, 15000.0, 20000.0, 30000.0}, feeds);
+  addBoundaries(s, {300.0, 380.0, 460.0}, feeds, 300.0, 40000.0, {0.995, 1.005});
+  return s;
+}
+
+// The cracked gas and a lighter and a heavier variant: through a cold box's train of chillers,
+// and beside its dew and bubble points.
+MapSystem crackedGas() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::crackedGas());
+  const std::vector<std::vector<double>> feeds{outside_feeds::crackedGasFeed(),
+                                               {0.3, 0.3, 0.2, 0.1, 0.07, 0.03},
+                                               {0.05, 0.15, 0.35, 0.2, 0.15, 0.1}};
+  addGrid(s, {130.0, 150.0, 170.0, 190.0, 210.0, 230.0, 250.0, 280.0, 310.0},
+          {500.0, 1000.0, 2000.0, 3000.0, 3500.0, 4000.0, 5000.0, 7000.0}, feeds);
+  addBoundaries(s, {150.0, 190.0, 230.0, 260.0, 280.0}, feeds, 200.0, 15000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -642,6 +706,37 @@ std::string answerText(const exports_test::VflashCall& c) {
   return o.str();
 }
 
+// Every system of the sweep, each with whether its feeds hold water.
+std::vector<std::pair<MapSystem, bool>> everySystem() {
+  return {{naturalGasWater(), true},
+                                                        {carbonDioxidePropaneHeptane(), false},
+                                                        {sourOilWater(), true},
+                                                        {ethaneHeptane(), false},
+                                                        {denseMethaneGas(), false},
+                                                        {nitrogenRichGas(), false},
+                                                        {naturalGasLiquid(), false},
+                                                        {carbonDioxidePropaneDecaneWater(), true},
+                                                        {hydrogenMethaneHeptane(), false},
+                                                        {richSourGas(), false},
+                                                        {richSourGasWater(), true},
+                                                        {blackOil(), false},
+                                                        {carbonDioxideEthanePropane(), false},
+                                                        {lightEndsBenzeneWater(), true},
+                                                        {nitrogenLeanGasOctane(), false},
+                                                        {liquefiedPetroleumGas(), false},
+                                                        {carbonDioxideFlood(), true},
+                                                        {carbonDioxideStorage(false), false},
+                                                        {carbonDioxideStorage(true), true},
+                                                        {richGasCondensate(), false},
+                                                        {acidGasWater(), true},
+                                                        {propylenePropane(), false},
+                                                        {heavyOilNitrogen(), false},
+                                                        {leanPipelineGas(), false},
+                                                        {carbonDioxideEthaneWater(), true},
+                                                        {sourLightOilWater(), true},
+                                                        {crackedGas(), false}};
+}
+
 class OutsideSweep : public ::testing::Test {
  protected:
   void sweep(const MapSystem& s, bool water, std::ostream& out,
@@ -797,29 +892,7 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
   testing_support::StopThrows stop;
   std::ofstream out(file);
   std::map<std::string, Counts> sums;
-  const std::vector<std::pair<MapSystem, bool>> systems{{naturalGasWater(), true},
-                                                        {carbonDioxidePropaneHeptane(), false},
-                                                        {sourOilWater(), true},
-                                                        {ethaneHeptane(), false},
-                                                        {denseMethaneGas(), false},
-                                                        {nitrogenRichGas(), false},
-                                                        {naturalGasLiquid(), false},
-                                                        {carbonDioxidePropaneDecaneWater(), true},
-                                                        {hydrogenMethaneHeptane(), false},
-                                                        {richSourGas(), false},
-                                                        {richSourGasWater(), true},
-                                                        {blackOil(), false},
-                                                        {carbonDioxideEthanePropane(), false},
-                                                        {lightEndsBenzeneWater(), true},
-                                                        {nitrogenLeanGasOctane(), false},
-                                                        {liquefiedPetroleumGas(), false},
-                                                        {carbonDioxideFlood(), true},
-                                                        {carbonDioxideStorage(false), false},
-                                                        {carbonDioxideStorage(true), true},
-                                                        {richGasCondensate(), false},
-                                                        {acidGasWater(), true},
-                                                        {propylenePropane(), false},
-                                                        {heavyOilNitrogen(), false}};
+  const std::vector<std::pair<MapSystem, bool>> systems = everySystem();
   const char* only = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_ONLY");
   for (const auto& [s, water] : systems) {
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
@@ -842,6 +915,63 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
         << std::setw(7) << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6)
         << c.fractions << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused
         << std::setw(7) << c.failureLines << "\n";
+  }
+}
+
+// One state of a system on every route, for reading a fault the sweep reported:
+// VENDRAKOL_OUTSIDE_STATE="name|T K|P kPa|z1 z2 ..." (the name as the sweep prints it) prints
+// each route's answer with its printed lines, and the equation's phases with their Z and the
+// rule's name. It builds every system's states first (their boundaries on the tests' equation),
+// a minute or two before the state is flashed.
+TEST_F(OutsideSweep, OneStateOnEveryRoute) {
+  const char* spec = std::getenv("VENDRAKOL_OUTSIDE_STATE");
+  if (spec == nullptr) GTEST_SKIP() << "VENDRAKOL_OUTSIDE_STATE names the state";
+  testing_support::StopThrows stop;
+  std::string text(spec);
+  std::replace(text.begin(), text.end(), '|', '\n');
+  std::istringstream in(text);
+  std::string name, line;
+  std::getline(in, name);
+  MapState st;
+  std::getline(in, line);
+  st.t = std::stod(line);
+  std::getline(in, line);
+  st.p = std::stod(line);
+  std::getline(in, line);
+  std::istringstream zs(line);
+  for (double v; zs >> v;) st.z.push_back(v);
+  for (auto& [sys, water] : everySystem()) {
+    if (sys.name != name) continue;
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(sys, st);
+    const std::vector<Real> feed(st.z.begin(), st.z.end());
+    const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
+    std::cout << std::setprecision(9) << "equation:";
+    for (std::size_t k = 0; k < truth.beta.size(); ++k) {
+      std::cout << " [" << static_cast<double>(truth.beta[k]) << " Z "
+                << static_cast<double>(truth.z[k]) << " "
+                << (mixture_maps::vapourByTheRule(eos, truth.x[k]) ? "vapour" : "liquid") << " (";
+      for (const Real x : truth.x[k]) std::cout << " " << static_cast<double>(x);
+      std::cout << " )]";
+    }
+    std::cout << "\n";
+    for (const Route& r : routesFor(water)) {
+      fixtures::ProblemDescription d = exports_test::routedProblem(
+          "sweep", sys.components, sys.kij, st.t, st.p, st.z,
+          {r.liquidLiquid, r.switch41, r.switch45});
+      if (r.freeWater) {
+        exports_test::decantFreeWater(d, static_cast<std::int32_t>(sys.components.size()));
+      }
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(), d);
+      ASSERT_EQ(exports_test::openThroughExport(dir, "sweep"), 0);
+      std::string heard;
+      const exports_test::VflashCall a = heardFlash(st.t, st.p, st.z, heard);
+      std::vector<phase_judge::Phase> phases;
+      for (const Word& w : wordsOf(a)) phases.push_back({w.amount, w.x});
+      std::cout << r.name << ": " << answerText(a) << " | " << phase_judge::describe(phases)
+                << heard << "\n";
+      PACLOS();
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -201,17 +202,24 @@ MapSystem withoutWater(const MapSystem& s) {
 // What the hydrocarbon fluid of mole fractions X (water left out) is at T and P by its own
 // pressure line on the tests' equation, followed down from P in steps of 2 % to a hundredth
 // of it: a liquid where the first phase to appear is lighter than the fluid (a bubble point), a
-// vapour where it is denser (a dew point) or where no phase appears (no saturation at T).
+// vapour where it is denser (a dew point) or where no phase appears (no saturation at T). A
+// step over which the one-phase fluid's molar volume grows by more than a factor of 1.5 is
+// bisected in ln P for a band narrower than the step (beside an azeotrope); where none splits
+// down to 1e-10 of P and the volume still jumps, the fluid is a liquid above a saturation of no
+// width of its own.
 bool gasByItsOwnLine(const MapSystem& dry, double t, double p, const std::vector<Real>& x) {
   std::vector<Real> fluid(x.begin(), x.end() - 1);
   Real sum = 0.0L;
   for (const Real e : fluid) sum += e;
   for (Real& e : fluid) e /= sum;
-  for (double q = p * 0.98; q > p * 0.01; q *= 0.98) {
-    const pr_reference::Phases e =
-        pr_reference::equilibrium(mixture_maps::equationOf(dry, {t, q, {}}), fluid);
-    if (e.beta.size() < 2) continue;
-    // Mass densities go as M / Z at one T and P.
+  const auto at = [&](Real q) {
+    return pr_reference::equilibrium(
+        mixture_maps::equationOf(dry, {t, static_cast<double>(q), {}}), fluid);
+  };
+  // Whether the split E's first phase to appear, the lesser, is the denser (mass densities go
+  // as M / Z at one T and P).
+  const auto incipientDenser = [&](const pr_reference::Phases& e, Real lnvFluid, Real q,
+                                   bool byVolume) {
     std::vector<Real> density;
     for (std::size_t k = 0; k < e.beta.size(); ++k) {
       Real m = 0.0L;
@@ -220,8 +228,43 @@ bool gasByItsOwnLine(const MapSystem& dry, double t, double p, const std::vector
       }
       density.push_back(m / e.z[k]);
     }
-    const std::size_t incipient = e.beta[0] < e.beta[1] ? 0 : 1;
+    std::size_t incipient = e.beta[0] < e.beta[1] ? 0 : 1;
+    if (byVolume) {
+      // Well inside a band narrower than the step: the bulk is the phase nearer the fluid.
+      const auto off = [&](std::size_t k) { return std::fabs(std::log(e.z[k] / q) - lnvFluid); };
+      incipient = off(0) > off(1) ? 0 : 1;
+    }
     return density[incipient] > density[1 - incipient];
+  };
+  Real above = p, lnvAbove = std::log(at(p).z[0] / p);
+  for (Real q = p * 0.98L; q > p * 0.01L; q *= 0.98L) {
+    pr_reference::Phases e = at(q);
+    if (e.beta.size() < 2) {
+      const Real lnv = std::log(e.z[0] / q);
+      if (lnv - lnvAbove > std::log(1.5L)) {
+        Real hi = above, lo = q, lnvHi = lnvAbove, lnvLo = lnv;
+        while (std::log(hi / lo) > 1e-10L && e.beta.size() < 2) {
+          const Real mid = std::sqrt(hi * lo);
+          e = at(mid);
+          if (e.beta.size() >= 2) {
+            return incipientDenser(e, lnvHi, mid, std::min(e.beta[0], e.beta[1]) > 0.05L);
+          }
+          const Real lnvMid = std::log(e.z[0] / mid);
+          if (lnvMid - lnvHi >= lnvLo - lnvMid) {
+            lo = mid;
+            lnvLo = lnvMid;
+          } else {
+            hi = mid;
+            lnvHi = lnvMid;
+          }
+        }
+        if (lnvLo - lnvHi > 0.05L) return false;
+      }
+      above = q;
+      lnvAbove = lnv;
+      continue;
+    }
+    return incipientDenser(e, lnvAbove, q, std::min(e.beta[0], e.beta[1]) > 0.05L);
   }
   return true;
 }
@@ -235,7 +278,10 @@ bool gasByItsOwnLine(const MapSystem& dry, double t, double p, const std::vector
 // liquids. Each is the vapour beside the aqueous liquid now, on every checked route of both sets.
 // Methane / n-hexane / water at 380 K (bubble point near 13,500 kPa) and a carbon dioxide-rich oil
 // with water at 340 K (bubble point near 14,700 kPa) are liquids above their bubble points and stay
-// so: two liquids, refused without liquid-liquid K-values.
+// so: two liquids, refused without liquid-liquid K-values. So are carbon dioxide / ethane liquids
+// beside their azeotrope with water (0.5 / 0.5 at 265 K and 4000 kPa, 0.85 / 0.15 at 280 K and
+// 6200 kPa, Z 0.11 and 0.15), whose bubble and dew pressures lie so close that the line's steps
+// passed over them: they were the vapour beside the water on every checked route of both sets.
 TEST(SameNames, ADenseFluidBesideWaterIsNamedByItsOwnPressureLine) {
   testing_support::StopThrows stop;
   const MapSystem acidGasWater = mixture_maps::mapSystem(fluid_systems::acidGasWithWater());
@@ -244,6 +290,7 @@ TEST(SameNames, ADenseFluidBesideWaterIsNamedByItsOwnPressureLine) {
   const MapSystem oilWater = mixture_maps::mapSystem(fluid_systems::reordered(
       fluid_systems::injectionGas(), {0, 1, 2, 3, 5}, "CO2/C1/nC4/nC10/H2O"));
   const MapSystem wetGas = mixture_maps::wetGasSystem();
+  const MapSystem azeotropeWater = mixture_maps::mapSystem(outside_feeds::carbonDioxideEthaneWater());
   struct Row {
     const MapSystem* system;
     mixture_maps::MapState state;
@@ -258,6 +305,8 @@ TEST(SameNames, ADenseFluidBesideWaterIsNamedByItsOwnPressureLine) {
       {&wetGas, {260.0, 30000.0, wetGasFeed(0.05)}, true},
       {&hexaneWater, {380.0, 20000.0, {0.3, 0.3, 0.4}}, false},
       {&oilWater, {340.0, 21000.0, {0.5667, 0.1279, 0.0244, 0.081, 0.2}}, false},
+      {&azeotropeWater, {265.0, 4000.0, {0.49, 0.49, 0.02}}, false},
+      {&azeotropeWater, {280.0, 6200.0, {0.833, 0.147, 0.02}}, false},
   };
   for (const Row& row : rows) {
     const MapSystem& sys = *row.system;
