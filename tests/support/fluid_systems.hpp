@@ -92,49 +92,44 @@ inline FluidSystem reordered(const FluidSystem& s, const std::vector<std::size_t
 // neighbour's in the fixtures' table, named in each; the flash tests do not use those.
 // ---------------------------------------------------------------------------------------------
 
+// The constants the table gives a component the fixtures do not carry, in the table's order.
+struct TableConstants {
+  double molecularWeight, normalBoilingPoint, criticalTemperature, criticalPressure,
+      criticalVolume, criticalCompressibility, acentricFactor;
+};
+
+// NAME with the table's constants K, the rest the fixtures' component BASE's.
+inline fixtures::ComponentSpec tableComponent(const std::string& base, std::string name,
+                                              const TableConstants& k) {
+  fixtures::ComponentSpec c = fixtures::publishedComponent(base);
+  c.name = std::move(name);
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = k.molecularWeight;
+  c.normalBoilingPoint = k.normalBoilingPoint;
+  c.criticalTemperature = k.criticalTemperature;
+  c.criticalPressure = k.criticalPressure;
+  c.criticalVolume = k.criticalVolume;
+  c.criticalCompressibility = k.criticalCompressibility;
+  c.acentricFactor = k.acentricFactor;
+  return c;
+}
+
 // n-Hexadecane, C16H34 (the rest n-decane's).
 inline fixtures::ComponentSpec hexadecane() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
-  c.name = "N-HEXADECANE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 226.446;
-  c.normalBoilingPoint = 560.01;
-  c.criticalTemperature = 723.0;
-  c.criticalPressure = 1400.0;
-  c.criticalVolume = 0.969;
-  c.criticalCompressibility = 0.226;
-  c.acentricFactor = 0.717;
-  return c;
+  return tableComponent("N-DECANE", "N-HEXADECANE",
+                        {226.446, 560.01, 723.0, 1400.0, 0.969, 0.226, 0.717});
 }
 
 // n-Eicosane, C20H42 (the rest n-decane's).
 inline fixtures::ComponentSpec eicosane() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
-  c.name = "N-EICOSANE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 282.553;
-  c.normalBoilingPoint = 616.93;
-  c.criticalTemperature = 768.0;
-  c.criticalPressure = 1070.0;
-  c.criticalVolume = 1.17;
-  c.criticalCompressibility = 0.196;
-  c.acentricFactor = 0.907;
-  return c;
+  return tableComponent("N-DECANE", "N-EICOSANE",
+                        {282.553, 616.93, 768.0, 1070.0, 1.17, 0.196, 0.907});
 }
 
 // Hydrogen, H2 (the rest methane's).
 inline fixtures::ComponentSpec hydrogen() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("METHANE");
-  c.name = "HYDROGEN";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 2.016;
-  c.normalBoilingPoint = 20.27;
-  c.criticalTemperature = 33.19;
-  c.criticalPressure = 1313.0;
-  c.criticalVolume = 0.0641;
-  c.criticalCompressibility = 0.305;
-  c.acentricFactor = -0.216;
-  return c;
+  return tableComponent("METHANE", "HYDROGEN",
+                        {2.016, 20.27, 33.19, 1313.0, 0.0641, 0.305, -0.216});
 }
 
 // ---------------------------------------------------------------------------------------------

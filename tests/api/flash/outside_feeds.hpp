@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "services/markers.hpp"
 #include "support/fluid_systems.hpp"
 
 namespace outside_feeds {
@@ -119,17 +118,8 @@ inline std::vector<double> carbonDioxideEthanePropaneFeed() { return {0.6, 0.35,
 // boiling point, critical temperature, pressure, volume and compressibility factor, acentric
 // factor; the rest n-hexane's).
 inline fixtures::ComponentSpec benzene() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-HEXANE");
-  c.name = "BENZENE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 78.114;
-  c.normalBoilingPoint = 353.24;
-  c.criticalTemperature = 562.05;
-  c.criticalPressure = 4895.0;
-  c.criticalVolume = 0.256;
-  c.criticalCompressibility = 0.268;
-  c.acentricFactor = 0.210;
-  return c;
+  return fluid_systems::tableComponent("N-HEXANE", "BENZENE",
+                                       {78.114, 353.24, 562.05, 4895.0, 0.256, 0.268, 0.210});
 }
 
 // Light ends over an aromatic, with water: methane, propane, benzene, water. Methane /
@@ -166,17 +156,8 @@ inline std::vector<double> nitrogenLeanGasOctaneFeed() { return {0.2, 0.752, 0.0
 // normal boiling point, critical temperature, pressure, volume and compressibility factor,
 // acentric factor; the rest n-butane's).
 inline fixtures::ComponentSpec isobutane() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-BUTANE");
-  c.name = "ISOBUTANE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 58.123;
-  c.normalBoilingPoint = 261.34;
-  c.criticalTemperature = 407.85;
-  c.criticalPressure = 3640.0;
-  c.criticalVolume = 0.2627;
-  c.criticalCompressibility = 0.282;
-  c.acentricFactor = 0.186;
-  return c;
+  return fluid_systems::tableComponent("N-BUTANE", "ISOBUTANE",
+                                       {58.123, 261.34, 407.85, 3640.0, 0.2627, 0.282, 0.186});
 }
 
 // A liquefied petroleum gas: propane, isobutane, n-butane, k 0. Its envelope is a narrow band
@@ -285,17 +266,8 @@ inline std::vector<double> acidGasWaterFeed() { return {0.55, 0.41, 0.025, 0.015
 // boiling point, critical temperature, pressure, volume and compressibility factor, acentric
 // factor; the rest propane's).
 inline fixtures::ComponentSpec propylene() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("PROPANE");
-  c.name = "PROPYLENE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 42.081;
-  c.normalBoilingPoint = 225.46;
-  c.criticalTemperature = 364.90;
-  c.criticalPressure = 4600.0;
-  c.criticalVolume = 0.1846;
-  c.criticalCompressibility = 0.280;
-  c.acentricFactor = 0.142;
-  return c;
+  return fluid_systems::tableComponent("PROPANE", "PROPYLENE",
+                                       {42.081, 225.46, 364.90, 4600.0, 0.1846, 0.280, 0.142});
 }
 
 // A propylene splitter's feed, a close-boiling pair (relative volatility near 1.1): ethane,
@@ -405,17 +377,8 @@ inline std::vector<double> sourLightOilWaterFeed() {
 // boiling point, critical temperature, pressure, volume and compressibility factor, acentric
 // factor; the rest ethane's).
 inline fixtures::ComponentSpec ethylene() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("ETHANE");
-  c.name = "ETHYLENE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 28.054;
-  c.normalBoilingPoint = 169.42;
-  c.criticalTemperature = 282.34;
-  c.criticalPressure = 5041.0;
-  c.criticalVolume = 0.1311;
-  c.criticalCompressibility = 0.281;
-  c.acentricFactor = 0.087;
-  return c;
+  return fluid_systems::tableComponent("ETHANE", "ETHYLENE",
+                                       {28.054, 169.42, 282.34, 5041.0, 0.1311, 0.281, 0.087});
 }
 
 // A cracked gas as it enters a cold box: hydrogen, methane, ethylene, ethane, propylene,
