@@ -1018,6 +1018,54 @@ TEST(OutsideSaturation, WaterDewPressureFarAboveTheIdealOneIsTheDewPoint) {
   }
 }
 
+// The light oil with hydrogen sulphide and 20 % water on the set that decants free water: its dew
+// pressures at 352.4958801 and 469.9945068 K (some 22.8 and 1050 kPa) lie below water's vapour
+// pressure there (46 and 1450 kPa), where no free water forms and the set's vapour holds its
+// water below a saturated share YWD above 1. The convergence of the route's vapour and heavy
+// liquid on the free-water basis failed for want of a water word below 1, every type-1 flash on
+// the liquid's side of the point was refused, and so was the point (-101 on every free-water
+// route, from starts 3 % either side). Each is answered, on the route's own boundary: its
+// flash 0.1 % below the point in P holds the gas alone, 0.1 % above it a vapour and a
+// hydrocarbon liquid and no free water.
+TEST(OutsideSaturation, LightOilsDewPressuresBelowWatersVapourPressureAreAnswered) {
+  testing_support::StopThrows stop;
+  const System s = sourLightOilWater();
+  constexpr double kSide = 1e-3;
+  const struct {
+    double t, near;  // K; kPa, about the point
+  } points[] = {{352.4958801, 22.75}, {469.9945068, 1048.1}};
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "lightoil", s.components, s.kij, 300.0, 5000.0, s.z, {false, r.switch41, r.switch45});
+    d.waterComponent = s.water + 1;
+    exports_test::decantFreeWater(d, s.water + 1);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "lightoil"), 0);
+    answersAfterFailureLines().clear();
+    for (const auto& point : points) {
+      for (const double start : {0.97 * point.near, 1.03 * point.near}) {
+        SCOPED_TRACE(std::string(r.name) + ": " + std::to_string(point.t) + " K from " +
+                     std::to_string(start) + " kPa");
+        const exports_test::VflashCall f = saturationCall(s, kDewAtT, point.t, start);
+        ASSERT_EQ(f.ierr, 0);
+        EXPECT_EQ(f.fv, 1.0);
+        const double p = f.pOut / 1000.0;
+        const exports_test::VflashCall below = fixedState(point.t, p * (1.0 - kSide), s.z);
+        const exports_test::VflashCall above = fixedState(point.t, p * (1.0 + kSide), s.z);
+        ASSERT_EQ(below.ierr, 0);
+        ASSERT_EQ(above.ierr, 0);
+        EXPECT_EQ(below.fv, 1.0) << p << " kPa";
+        EXPECT_GT(above.fl, 0.0) << p << " kPa";
+        EXPECT_GT(above.fv, 0.0) << p << " kPa";
+        EXPECT_EQ(above.fw, 0.0) << p << " kPa";
+      }
+    }
+    EXPECT_EQ(answersAfterFailureLines(), "") << "no answer after a line telling of a failure";
+    PACLOS();
+  }
+}
+
 // The condensate's bubble pressure above its critical temperature (about 243.5 K on the
 // equation): there is none, the boundary above the two-phase region being a dew point, where
 // the dense gas drops a denser liquid. On the routes without the liquid-liquid K-values, which
