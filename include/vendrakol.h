@@ -818,7 +818,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          (UFLSH status 8)
  *   -109   a set that decants free water: a state beyond the free-water model, water at a
  *          partial pressure of 11,032 kPa or more in the vapour or the hydrocarbon liquid
- *          (UFLSH status 9)
+ *          (UFLSH status 9); types 5 and 11 also where no point is found and the feed's own
+ *          water share times P reaches that (every dew point at P lies beyond the model)
  *   -110   a second liquid the set cannot represent (UFLSH status 10), on a checked route
  *          (above) only: the stable state at the flash's T and P holds a second liquid and
  *          the method set names no liquid-liquid K-values, so the state is refused rather

@@ -61,19 +61,41 @@ bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
   return true;
 }
 
+namespace {
+
+// The partial pressure of water (kPa) from which the free-water model no longer holds: half
+// water's critical pressure (IAPWS-95: 22,064 kPa).
+constexpr double kFreeWaterModelLimit = 0.5 * 22064.0;
+
+// Whether the phase V, of water share XW, holds its water beyond the free-water model.
+bool waterBeyondModel(const StreamVector& v, double xw) {
+  using namespace strvec;
+  const double p = convertUnits(v(kPressure), kPressureClass, kVectorSet, kInternalSet);
+  return xw * p >= kFreeWaterModelLimit;
+}
+
+}  // namespace
+
 bool outsideFreeWaterModel(const StreamVector& vap, const StreamVector& liq, std::size_t nc) {
   using namespace strvec;
-  constexpr double kIapwsCriticalPressure = 22064.0;  // kPa (IAPWS-95)
-  constexpr double kReachedShare = 0.5;
   const std::int32_t water = problem::THCTL.idecnt;
   if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
   for (const StreamVector* v : {&vap, &liq}) {
     if (!((*v)(kRate) > 0.0F)) continue;
-    const double xw = v->amount(static_cast<std::size_t>(water)) / (*v)(kRate);
-    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
-    if (xw * p >= kReachedShare * kIapwsCriticalPressure) return true;
+    if (waterBeyondModel(*v, v->amount(static_cast<std::size_t>(water)) / (*v)(kRate))) {
+      return true;
+    }
   }
   return false;
+}
+
+bool dewPointsOutsideFreeWaterModel(const StreamVector& feed, std::size_t nc) {
+  const std::int32_t water = problem::THCTL.idecnt;
+  if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
+  double amounts = 0.0;
+  for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
+  if (!(amounts > 0.0) || !std::isfinite(amounts)) return false;
+  return waterBeyondModel(feed, feed.amount(static_cast<std::size_t>(water)) / amounts);
 }
 
 bool waterInFeed(const StreamVector& feed, std::size_t nc) {

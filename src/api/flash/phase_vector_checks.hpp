@@ -39,6 +39,13 @@ bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
 // phase falls as the temperature rises.
 bool outsideFreeWaterModel(const StreamVector& vap, const StreamVector& liq, std::size_t nc);
 
+// Whether every dew point at the pressure of FEED (types 5 and 11) lies outside that range in a
+// set that decants free water: at a dew point the feed is one phase beside its incipient phase
+// and holds all its water (free water, where it is the incipient phase, holds none yet), so
+// that the feed's water share at P reaching half water's critical pressure puts the point
+// beyond the model whatever the temperature.
+bool dewPointsOutsideFreeWaterModel(const StreamVector& feed, std::size_t nc);
+
 // The line printed where a flash fails because a set that decants free water found its one
 // hydrocarbon phase beside the water unstable and converged no vapour and liquid split of it:
 // the state is one the free-water model holds no answer for.

@@ -768,6 +768,12 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
       firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
     }
   }
+  // A dew point at P that no search gave, beyond the free-water model at any temperature there.
+  if ((s == VectorFlashStatus::Failed || s == VectorFlashStatus::NoWaterDewPoint) &&
+      type.itpfix == kPressureGiven && (type.kind == kDewKind || type.kind == kWaterDewKind) &&
+      dewPointsOutsideFreeWaterModel(feed, nc)) {
+    s = VectorFlashStatus::OutsideFreeWaterModel;
+  }
   // A flash whose last isothermal answer the router refused says why.
   if (s == VectorFlashStatus::Failed) s = routerRefusalStatus();
   // Refused for its incipient phase: said, unless a vapour-fraction search stands for the point.

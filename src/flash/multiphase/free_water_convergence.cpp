@@ -71,6 +71,15 @@ bool waterWordsSound(double ywd, double xwd) {
   return ywd >= 0.0 && ywd < 1.0 && xwd >= 0.0 && xwd < 1.0;
 }
 
+// Whether the water words serve a vapour and liquid that share the feed's water without free
+// water: XWD a fraction below 1 and YWD, water's vapour pressure over P, any finite value. Above
+// the water's boiling point at P (YWD 1 or more) no free water forms, and the two words give
+// only the water's K-value between the phases (the light oil with 1 % water at 450 K and
+// 500 kPa, YWD 1.86: its vapour and heavy liquid were refused for want of a water word below 1).
+bool pairWaterWordsSound(double ywd, double xwd) {
+  return ywd >= 0.0 && std::isfinite(ywd) && xwd >= 0.0 && xwd < 1.0;
+}
+
 // The feed of A (normalised over its first NN components, TOTAL its sum) without the water W,
 // and the answer's phases without theirs, each normalised, into K; DRY the hydrocarbons' share
 // of the feed. False where the feed or a phase holds no hydrocarbon.
@@ -124,15 +133,18 @@ struct WaterOfPair {
 // The water of a pair whose dry vapour holds BETA of the feed's hydrocarbons (DRY per mole of
 // feed), the feed's water ZW shared at the model's water K-value YWD/XWD and left free only
 // where it saturates both: the liquid's XW solves zw = fv yw + fl xw, yw = xw YWD/XWD, with
-// fv = beta dry / (1 - yw) and fl = (1 - beta) dry / (1 - xw), which rises with XW (bisection).
+// fv = beta dry / (1 - yw) and fl = (1 - beta) dry / (1 - xw), which rises with XW (bisection)
+// up to XWD, or, where YWD is 1 or more (no free water at P), without bound as yw nears 1.
 WaterOfPair waterOfPair(double zw, double dry, double beta, double ywd, double xwd) {
   const double kw = xwd > 0.0 ? ywd / xwd : 0.0;
   const auto held = [&](double xw) {
     const double yw = kw * xw;
+    if (!(yw < 1.0)) return HUGE_VAL;
     return beta * dry * yw / (1.0 - yw) + (1.0 - beta) * dry * xw / (1.0 - xw);
   };
-  if (!(xwd > 0.0) || !(held(xwd) > zw)) return {ywd, xwd, true};
-  double lo = 0.0, hi = xwd;
+  const bool freeWaterForms = ywd < 1.0;
+  if (!(xwd > 0.0) || (freeWaterForms && !(held(xwd) > zw))) return {ywd, xwd, true};
+  double lo = 0.0, hi = freeWaterForms ? xwd : 1.0 / kw;
   for (std::int32_t i = 0; i < kWaterBisections && hi - lo > kWaterSharesAgreed * 1e-3; ++i) {
     const double mid = 0.5 * (lo + hi);
     (held(mid) > zw ? hi : lo) = mid;
@@ -288,10 +300,10 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   const auto nn = static_cast<std::size_t>(n);
   const auto w = static_cast<std::size_t>(idecnt - 1);
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
-  if (!waterWordsSound(ywd, xwd)) return failed;
   // Beside free water the phases hold the water words; without it, the water the answer gave
   // them (each below 1), which the split then shares again.
   const bool freeWater = s.FWATER > kFreeWaterNoPhase;
+  if (!(freeWater ? waterWordsSound(ywd, xwd) : pairWaterWordsSound(ywd, xwd))) return failed;
   const double yw0 = freeWater ? ywd : a.Y[w], xw0 = freeWater ? xwd : a.X[w];
   if (!(yw0 >= 0.0 && yw0 < 1.0 && xw0 >= 0.0 && xw0 < 1.0)) return failed;
   double sv = 1.0 - yw0, sl = 1.0 - xw0;

@@ -80,6 +80,8 @@ TEST(FreeWaterConverged, PhasesAgreeInLnFWithin1e10OnEveryCheckedRoute) {
   const fluid_systems::FluidSystem& wetDecane = fluid_systems::methaneDecaneWater();
   const fluid_systems::FluidSystem& carbonDioxide = outside_feeds::carbonDioxidePropaneDecaneWater();
   const fluid_systems::FluidSystem& wetGas = fluid_systems::wetGas();
+  const fluid_systems::FluidSystem& lightOil = outside_feeds::sourLightOilWater();
+  const std::vector<double> lightOilFeed{0.099, 0.309375, 0.099, 0.12375, 0.1485, 0.210375, 0.01};
   const auto carbonDioxideFeed = [](double water) {
     const double dry = (1.0 - water) / 0.99;
     return std::vector<double>{0.594 * dry, 0.198 * dry, 0.198 * dry, water};
@@ -93,6 +95,11 @@ TEST(FreeWaterConverged, PhasesAgreeInLnFWithin1e10OnEveryCheckedRoute) {
       {&carbonDioxide, 450.0, 14000.0, {0.79 - 1e-9, 1e-9, 0.2, 0.01}, "a trace of propane, the water shared"},
       {&carbonDioxide, 400.0, 10000.0, {0.6 - 1e-10, 1e-10, 0.3, 0.1}, "a trace of propane beside free water"},
       {&carbonDioxide, 350.0, 8000.0, {0.5 - 1e-11, 1e-11, 0.3, 0.2}, "a trace below 1e-10 beside free water"},
+      // Above the water's boiling point at P (its vapour pressure 932 kPa at 450 K, 2640 kPa at
+      // 500 K): no free water can form, the vapour's saturated share YWD exceeds 1, and the
+      // water words give only the water's K-value between the vapour and the heavy liquid.
+      {&lightOil, 450.0, 500.0, lightOilFeed, "water above its boiling point, a heavy liquid of 0.4 %"},
+      {&lightOil, 500.0, 2000.0, lightOilFeed, "water above its boiling point, a heavy liquid of 6 %"},
       // The wet gas's vapour-liquid pair 0.1 %, 0.2 % and 0.5 % below the pressure where the
       // equation closes it (17,102.7 kPa at 240.3675 K, 18,722.7 kPa at 250 K), beside water:
       // the feeds a share of the aqueous phase, the rest a point of the tie line.

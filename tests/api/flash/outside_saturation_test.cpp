@@ -1018,6 +1018,116 @@ TEST(OutsideSaturation, WaterDewPressureFarAboveTheIdealOneIsTheDewPoint) {
   }
 }
 
+// The light oil with hydrogen sulphide and 20 % water on the set that decants free water: its dew
+// pressures at 352.4958801 and 469.9945068 K (some 22.8 and 1050 kPa) lie below water's vapour
+// pressure there (46 and 1450 kPa), where no free water forms and the set's vapour holds its
+// water below a saturated share YWD above 1. The convergence of the route's vapour and heavy
+// liquid on the free-water basis failed for want of a water word below 1, every type-1 flash on
+// the liquid's side of the point was refused, and so was the point (-101 on every free-water
+// route, from starts 3 % either side). Each is answered, on the route's own boundary: its
+// flash 0.1 % below the point in P holds the gas alone, 0.1 % above it a vapour and a
+// hydrocarbon liquid and no free water.
+TEST(OutsideSaturation, LightOilsDewPressuresBelowWatersVapourPressureAreAnswered) {
+  testing_support::StopThrows stop;
+  const System s = sourLightOilWater();
+  constexpr double kSide = 1e-3;
+  const struct {
+    double t, near;  // K; kPa, about the point
+  } points[] = {{352.4958801, 22.75}, {469.9945068, 1048.1}};
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "lightoil", s.components, s.kij, 300.0, 5000.0, s.z, {false, r.switch41, r.switch45});
+    d.waterComponent = s.water + 1;
+    exports_test::decantFreeWater(d, s.water + 1);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "lightoil"), 0);
+    answersAfterFailureLines().clear();
+    for (const auto& point : points) {
+      for (const double start : {0.97 * point.near, 1.03 * point.near}) {
+        SCOPED_TRACE(std::string(r.name) + ": " + std::to_string(point.t) + " K from " +
+                     std::to_string(start) + " kPa");
+        const exports_test::VflashCall f = saturationCall(s, kDewAtT, point.t, start);
+        ASSERT_EQ(f.ierr, 0);
+        EXPECT_EQ(f.fv, 1.0);
+        const double p = f.pOut / 1000.0;
+        const exports_test::VflashCall below = fixedState(point.t, p * (1.0 - kSide), s.z);
+        const exports_test::VflashCall above = fixedState(point.t, p * (1.0 + kSide), s.z);
+        ASSERT_EQ(below.ierr, 0);
+        ASSERT_EQ(above.ierr, 0);
+        EXPECT_EQ(below.fv, 1.0) << p << " kPa";
+        EXPECT_GT(above.fl, 0.0) << p << " kPa";
+        EXPECT_GT(above.fv, 0.0) << p << " kPa";
+        EXPECT_EQ(above.fw, 0.0) << p << " kPa";
+      }
+    }
+    EXPECT_EQ(answersAfterFailureLines(), "") << "no answer after a line telling of a failure";
+    PACLOS();
+  }
+}
+
+// The light oil with hydrogen sulphide and 20 % water on the set that decants free water: cooled
+// at a high pressure, its hydrocarbons stay one dense phase, named a liquid, until its water
+// reaches the liquid's solubility and free water forms. The set's solubility depends on T
+// alone, so the route's own type-1 flashes first hold free water at one temperature at every
+// pressure: bisected here to 1e-9 at 50,000 kPa, where types 5 and 11 answer it from starts
+// either side. At a dew point the feed is one phase holding all its water, and from 55,160 kPa
+// up that water's share of P reaches half water's critical pressure, where the model no longer
+// holds: the route's own flashes 0.1 % either side of the point are refused (-109) at 58,000 to
+// 77,000 kPa. There types 5 and 11 were refused as a start too far from the point (-101) or as
+// no water-rich phase forming (-108); they are refused as beyond the model (-109), with its one
+// line.
+TEST(OutsideSaturation, LightOilsWaterDewPointBeyondTheFreeWaterModelIsRefusedAsSuch) {
+  testing_support::StopThrows stop;
+  const System s = sourLightOilWater();
+  constexpr double kAnswered = 50000.0, kCold = 480.0, kHot = 540.0;  // kPa, K, K
+  const std::vector<double> beyond = testing_support::kInstrumented
+                                         ? std::vector<double>{61000.0}
+                                         : std::vector<double>{58000.0, 61000.0, 74000.0, 77000.0};
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "lightoil", s.components, s.kij, 300.0, 5000.0, s.z, {false, r.switch41, r.switch45});
+    d.waterComponent = s.water + 1;
+    exports_test::decantFreeWater(d, s.water + 1);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "lightoil"), 0);
+    answersAfterFailureLines().clear();
+    const auto freeWaterAt = [&](double t, double kpa) {
+      const exports_test::VflashCall f = fixedState(t, kpa, s.z);
+      EXPECT_EQ(f.ierr, 0) << t << " K, " << kpa << " kPa";
+      return f.fw > 0.0;
+    };
+    ASSERT_TRUE(freeWaterAt(kCold, kAnswered));
+    ASSERT_FALSE(freeWaterAt(kHot, kAnswered));
+    double wet = kCold, dry = kHot;
+    while (dry - wet > 1e-9 * dry) {
+      const double mid = 0.5 * (dry + wet);
+      (freeWaterAt(mid, kAnswered) ? wet : dry) = mid;
+    }
+    const double boundary = 0.5 * (dry + wet);
+    for (const double kpa : beyond) {
+      for (const double side : {0.999, 1.001}) {
+        EXPECT_EQ(fixedState(boundary * side, kpa, s.z).ierr, -109) << r.name << ", " << kpa;
+      }
+    }
+    for (const std::int32_t type : {kDewAtP, kWaterDewAtP}) {
+      for (const double start : {0.97 * boundary, 1.16 * boundary}) {
+        SCOPED_TRACE(std::string(r.name) + ": type " + std::to_string(type) + " from " +
+                     std::to_string(start) + " K");
+        const exports_test::VflashCall f = saturationCall(s, type, kAnswered, start);
+        ASSERT_EQ(f.ierr, 0);
+        EXPECT_NEAR(f.tOut / boundary, 1.0, kOnBoundary) << boundary << " K";
+        for (const double kpa : beyond) {
+          EXPECT_EQ(saturationCall(s, type, kpa, start).ierr, -109) << kpa << " kPa";
+        }
+      }
+    }
+    EXPECT_EQ(answersAfterFailureLines(), "") << "each refusal says why in one line";
+    PACLOS();
+  }
+}
+
 // The condensate's bubble pressure above its critical temperature (about 243.5 K on the
 // equation): there is none, the boundary above the two-phase region being a dew point, where
 // the dense gas drops a denser liquid. On the routes without the liquid-liquid K-values, which
