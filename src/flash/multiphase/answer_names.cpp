@@ -180,6 +180,29 @@ flash::SplitVerdict renamedVerdict(flash::IsothermalFlash& a, bool vapour) {
   return flash::SplitVerdict::Unstable;
 }
 
+// The verdict on A's lone hydrocarbon phase, holding all the water (W), just put from its
+// flash's liquid words into the vapour's. Its flash's check judged the liquid; the model's
+// vapour of the same hydrocarbons lies at their partial pressure, above that liquid near their
+// critical point, and is judged again here. Settled where it stands. Refuted, where the
+// liquid splits as two liquids the model's state holds a second hydrocarbon liquid beside the
+// phase, which the model does not hold (with liquid-liquid K-values or without, as a refuted
+// lone liquid's refusal says): SecondLiquid. Carbon dioxide for storage with 300 ppm water at
+// 7520 kPa and 301.26-301.48 K, past the fold of the model's vapour and liquid split, is a
+// liquid by its flash and a vapour by the single-phase rule (beyond the critical volume); the
+// vapour lies up to 2e-4 above a dense phase of 0.968 carbon dioxide (the check takes that
+// phase for a vapour by its pseudo-critical estimate, and so let the liquid stand) and was
+// answered unjudged. Any other refutation: Unstable, the phase unsplit.
+flash::SplitVerdict loneVapourVerdict(flash::IsothermalFlash& a, std::size_t w) {
+  const AnswerCheck c = checkFreeWaterAnswer(a);
+  if (answerStands(c)) return flash::SplitVerdict::Settled;
+  if (c.verdict == AnswerVerdict::Unstable && !c.waterSide &&
+      hydrocarbonsSplitAsLiquids(a.NCOMP, a.state->T, a.state->P, a.Y.first(namedCount(a)), w)) {
+    return flash::SplitVerdict::SecondLiquid;
+  }
+  flash::refuseForUnsplitFreeWaterPhase();
+  return flash::SplitVerdict::Unstable;
+}
+
 }  // namespace
 
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
@@ -246,11 +269,11 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
     // A phase alone that its new name could not hold whole keeps the name its flash gave it:
     // the free water it would drop is a phase no flash found (the water dew search of a feed
     // of 0.87 water at 30,000 kPa met such water and failed where water forms none); one that
-    // it can hold keeps all its water.
+    // it can hold keeps all its water. A liquid renamed the vapour is judged in its new words.
     if (leftOver > kFreeWaterNoPhase) return keep();
     for (std::size_t i = 0; i < n; ++i) wet[i] = i == w ? ownWater : dry[i] * (1.0 - ownWater);
-    return putFreeWaterPhase(a, vapour, wet, w, amount, ownWater) ? flash::SplitVerdict::Settled
-                                                                  : keep();
+    if (!putFreeWaterPhase(a, vapour, wet, w, amount, ownWater)) return keep();
+    return vapour ? loneVapourVerdict(a, w) : flash::SplitVerdict::Settled;
   }
   // Beside free water the phase is renamed where its new name leaves free water beside it, the
   // rule names it by that name at that name's water and not by its own at its own water; where

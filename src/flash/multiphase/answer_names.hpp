@@ -51,7 +51,11 @@ flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
 // holds. With two hydrocarbon phases the flash's words stand. The router calls it on every
 // answer at a state except while a ScopedFlashOwnNames lives (the vapour-fraction search,
 // whose fraction must run on without a jump). Settled where it changed words, else Stable.
-// Allocates nothing.
+// A phase alone renamed from its flash's liquid to the vapour is judged in the vapour's words
+// (the check judged the liquid, and the model's vapour of the same hydrocarbons, at their
+// partial pressure, lies above it near their critical point): refuted, SecondLiquid where its
+// hydrocarbons split as two liquids on the liquid's basis, else Unstable with the reason of an
+// unsplit phase. Allocates nothing.
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a);
 
 // Puts A's single phase, the feed, in the vapour's words (FVAPOR 1) where VAPOUR, else in the

@@ -161,10 +161,18 @@ bool FreeWaterDriver::checked() {
 // names liquid-liquid K-values, which serve only its other flashes. Carbon dioxide for storage
 // with 300 ppm water at 7520 kPa and 300.95-301.10 K, between the fold of the model's vapour and
 // liquid split and the close of the pair on the liquid's basis, was refused -110 without
-// liquid-liquid K-values and -101 with them. Else the phase is unstable and unsplit.
+// liquid-liquid K-values and -101 with them. So too a lone vapour refuted by such a liquid
+// trial where the feed is a fluid of one real root whose hydrocarbons split as two liquids on
+// the liquid's basis: the same state reached from the vapour's side (the storage stream at
+// 300.925 K, whose split from the trial stopped 6.4e-6 apart in ln f just past the fold and
+// converged to none, was refused -101 between answered splits and states refused -110). Else
+// the phase is unstable and unsplit.
 void FreeWaterDriver::refuseUnsplit(const AnswerCheck& c, bool liquid) const {
+  const double t = a_.state->T, p = a_.state->P;
   const std::span<const double> trial(c.trial.data(), n_);
-  if (liquid && !pseudoCriticalVapour(a_.NCOMP, a_.state->T, a_.state->P, trial)) {
+  if (!pseudoCriticalVapour(a_.NCOMP, t, p, trial) &&
+      (liquid || (identifyPhase(a_.NCOMP, t, p, w_.zsave).oneRoot &&
+                  hydrocarbonsSplitAsLiquids(a_.NCOMP, t, p, w_.zsave, water_)))) {
     flash::refuseForSecondLiquid();
     return;
   }

@@ -145,6 +145,14 @@ AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a) {
 
 AnswerJudges ownAnswerJudges() { return {&judgeAnswer, &judgeFreeWaterAnswer}; }
 
+bool hydrocarbonsSplitAsLiquids(std::int32_t n, double t, double p, std::span<const double> x,
+                                std::size_t w) {
+  const std::array<AnswerPhase, 1> liquid{AnswerPhase{x, 1.0, p, kLiquidOnly, 1.0}};
+  AnswerBasis asLiquids;
+  asLiquids.excluded = static_cast<std::int32_t>(w);
+  return checkAnswer(n, t, p, liquid, asLiquids).verdict == AnswerVerdict::Unstable;
+}
+
 bool dropFreeWaterTracePhases(flash::SplitState& s) {
   std::array<double*, 3> amounts{&s.FVAPOR, &s.FLIQHC, &s.FWATER};
   double* largest = *std::max_element(amounts.begin(), amounts.end(),

@@ -38,6 +38,14 @@ inline constexpr double kFreeWaterNoPhase = 1.0e-12;
 AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a);
 AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a);
 
+// Whether the hydrocarbons of the phase X (N components at T, K, and P, kPa; the water W,
+// 0-based, left out) split as liquids: on the equation's basis at P, the phase on its liquid
+// root and every trial at the same water share (the share cancels from the tangent-plane
+// distance), a trial below the phase's plane is a second liquid of the model beside it.
+// Allocates nothing.
+bool hydrocarbonsSplitAsLiquids(std::int32_t n, double t, double p, std::span<const double> x,
+                                std::size_t w);
+
 // Drops from the split state S each phase of no more than kFreeWaterNoPhase of the feed beside
 // a larger one, its amount going to the largest phase (FTOTLQ kept the liquids' sum): the
 // answer a caller gets is the one the check judged. Whether any was dropped.

@@ -57,6 +57,8 @@ using storage_water_route::kWater;
 using storage_water_route::OpenedRoute;
 using storage_water_route::words;
 
+bool modelsSecondLiquid(double t, double p, double& kw);
+
 // A search of TYPE given the enthalpy or entropy of BASE at P kPa, from START K.
 exports_test::VflashCall search(std::int32_t type, const exports_test::VflashCall& base, double p,
                                 double start) {
@@ -85,10 +87,15 @@ TEST(FreeWaterCriticalBand, SearchesReturnTheFixedStateOnEveryRoute) {
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
     for (const double p : pressures) {
+      double kw = 0.0;
       for (const double t : temperatures) {
         SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K, " + std::to_string(p) +
                      " kPa");
         const exports_test::VflashCall base = exports_test::vflash(kFixedState, t, p, feed());
+        if (base.ierr == -110) {
+          EXPECT_TRUE(modelsSecondLiquid(t, p, kw)) << words(base);
+          continue;
+        }
         ASSERT_EQ(base.ierr, 0);
         const exports_test::VflashCall up = exports_test::vflash(kFixedState, t + 0.01, p, feed());
         const exports_test::VflashCall down =
@@ -125,11 +132,15 @@ TEST(FreeWaterCriticalBand, EnthalpyAndEntropyRiseWithTemperature) {
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
     for (const double p : pressures) {
-      double h = -HUGE_VAL, s = -HUGE_VAL;
+      double h = -HUGE_VAL, s = -HUGE_VAL, kw = 0.0;
       for (const double t : temperatures) {
         SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K, " + std::to_string(p) +
                      " kPa");
         const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, feed());
+        if (c.ierr == -110) {
+          EXPECT_TRUE(modelsSecondLiquid(t, p, kw)) << words(c);
+          continue;
+        }
         ASSERT_EQ(c.ierr, 0);
         EXPECT_GT(c.enthalpy(), h) << words(c);
         EXPECT_GT(c.entropy(), s) << words(c);
@@ -164,6 +175,34 @@ double waterKValue(double p) {
     if (c.fv > 0.0 && c.fl == 0.0 && xwd > 0.0) return c.y[kWater] / xwd;
   }
   return std::nan("");
+}
+
+// Whether the feed at T and P kPa holds a second hydrocarbon liquid on the tests' model, as the
+// routes that refuse it -110 say: as one liquid holding all the water it lies below its vapour
+// of the same composition (at the set's water K-value, read once per pressure into KW), a
+// liquid trial lies below its plane and no vapour trial does. Past the fold of the model's
+// vapour-liquid split (free_water_fold_band_test.cpp) the routes answered the liquid renamed a
+// vapour under status 0, unjudged in the vapour's words, which a dense trial of its own kind
+// refutes (7600 kPa, 301.5-301.75 K).
+bool modelsSecondLiquid(double t, double p, double& kw) {
+  const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
+  if (!(kw > 0.0)) kw = waterKValue(p);
+  if (!(kw > 0.0 && kw < 1.0)) return false;
+  const std::vector<double> z = feed();
+  const std::vector<Real> zd = dryOf(z);
+  const free_water_model::FreeWaterModel model(dry, t, p, kw * z[kWater], z[kWater]);
+  if (!(model.g(zd, free_water_model::kLiquid) < model.g(zd, free_water_model::kVapour))) {
+    return false;
+  }
+  const auto least = [&](int kind) {
+    phase_judge::TangentPlane plane(model.asKind(kind), zd, {zd},
+                                    model.asKind(free_water_model::kLiquid));
+    return plane.least().anywhere;
+  };
+  return least(free_water_model::kLiquid) < -phase_judge::kMissing &&
+         least(free_water_model::kVapour) >= -1e-12L;
 }
 
 // At 7600 kPa, 300.5 to 301.25 K, the dry hydrocarbons split on the equation, yet every

@@ -172,65 +172,88 @@ TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
   }
 }
 
-// The same stream with the plant's pair coefficients (fluid_systems::storageCarbonDioxide) at
-// 7520 kPa: the model's vapour-liquid split folds near 300.93 K (a vapour fraction of about
-// 0.60; no split of the model converges above it from any start), while the pair on the
-// liquid's basis, the equation's own near-critical pair, holds to about 301.12 K. In between
-// the feed's one phase is the model's liquid, below its vapour of the same composition, and
-// unstable only towards a second liquid: no route can answer the state, and each says why with
-// -110 and the second liquid's line. The set with liquid-liquid K-values refused these states
-// -101 with the line of an unsplit phase (its model holds one hydrocarbon liquid as the other's
-// does), and at 301.025 K both sets refused -101 with no reason, the free-water flash's
-// two-phase loop having run out of passes from the phase count's estimate.
-TEST(FreeWaterFoldBand, PlantCoefficientsPastTheFoldRefuseTheModelsSecondLiquid) {
+// Past the fold of the model's vapour-liquid split, at 7520 kPa: the feed's one phase is the
+// model's liquid, below its vapour of the same composition, and unstable only towards a second
+// liquid; no route can answer the state, and each says why with -110 and the second liquid's
+// line, with liquid-liquid K-values or without (the model holds one hydrocarbon liquid either
+// way).
+// - The plant's pair coefficients (fluid_systems::storageCarbonDioxide): the split folds near
+//   300.93 K (a vapour fraction of about 0.60; no split of the model converges above it from
+//   any start), while the pair on the liquid's basis, the equation's own near-critical pair,
+//   holds to about 301.12 K. The set with liquid-liquid K-values refused these states -101 with
+//   the line of an unsplit phase, and at 301.025 K both sets refused -101 with no reason, the
+//   free-water flash's two-phase loop having run out of passes from the phase count's estimate.
+//   At 300.925 K, within 0.0013 K of the fold, every route refused -101 as an unsplit phase:
+//   the flash's vapour, refuted by a dense liquid trial, split from it to phases 6.4e-6 apart in
+//   ln f that converged to no split.
+// - No pair coefficients: the split folds near 301.27 K and the pair on the liquid's basis
+//   holds to about 301.51 K. Every route answered the feed as one vapour holding all the water
+//   under status 0: the flashes' liquid, renamed a vapour by the single-phase rule (its volume
+//   lies beyond the critical one) and never judged in those words, where it lies 1.9e-4 above
+//   the liquid and 2e-5 to 2e-4 above a dense trial of 0.968 carbon dioxide of its own kind.
+TEST(FreeWaterFoldBand, PastTheFoldEveryRouteRefusesTheModelsSecondLiquid) {
   testing_support::StopThrows stop;
-  const fluid_systems::FluidSystem& s = fluid_systems::storageCarbonDioxide();
-  const free_water_model::DryHydrocarbons dry =
-      free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
   constexpr double kP = 7520.0;
-  const std::vector<double> temperatures{300.95, 301.0, 301.025, 301.05, 301.1};
-  // The water K-value of the set's model, from its answered split below the fold.
-  double waterK = 0.0;
-  {
-    const OpenedRoute route(exports_test::freeWaterNamedRoutes()[0], s);
-    ASSERT_TRUE(route.opened());
-    const exports_test::VflashCall c = exports_test::vflash(kFixedState, 300.9, kP, feed());
-    ASSERT_EQ(c.ierr, 0) << words(c);
-    ASSERT_GT(c.fv, 0.0) << words(c);
-    ASSERT_GT(c.fl, 0.0) << words(c);
-    waterK = c.y[kWater] / c.x[kWater];
-  }
-  // On the model: the feed as one liquid holding all its water, a vapour of its composition
-  // at the water K-value. A liquid trial lies below the liquid's plane, no vapour trial does.
+  struct Row {
+    const char* name;
+    const fluid_systems::FluidSystem& system;
+    double belowFold;  // K: a state whose answered split gives the model's water K-value
+    std::vector<double> temperatures;
+  };
+  const std::vector<Row> rows{
+      {"plant coefficients", fluid_systems::storageCarbonDioxide(), 300.9,
+       {300.925, 300.95, 301.0, 301.025, 301.05, 301.1}},
+      {"no pair coefficients", outside_feeds::carbonDioxideStorageWater(), 301.2,
+       {301.30, 301.36, 301.42, 301.48}},
+  };
   const std::vector<double> z = feed();
   const std::vector<Real> zd = dryOf(z);
-  for (const double t : temperatures) {
-    SCOPED_TRACE("the model at " + std::to_string(t) + " K");
-    const free_water_model::FreeWaterModel model(dry, t, kP, waterK * z[kWater], z[kWater]);
-    EXPECT_LT(model.g(zd, free_water_model::kLiquid), model.g(zd, free_water_model::kVapour));
-    for (const int kind : {free_water_model::kVapour, free_water_model::kLiquid}) {
-      phase_judge::TangentPlane plane(model.asKind(kind), zd, {zd},
-                                      model.asKind(free_water_model::kLiquid));
-      const Real least = plane.least().anywhere;
-      if (kind == free_water_model::kLiquid) {
-        EXPECT_LT(least, -phase_judge::kMissing) << "no second liquid";
-      } else {
-        EXPECT_GE(least, -1e-12L) << "a vapour trial below the liquid";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fluid_systems::FluidSystem& s = row.system;
+    const free_water_model::DryHydrocarbons dry =
+        free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
+    // The water K-value of the set's model, from its answered split below the fold.
+    double waterK = 0.0;
+    {
+      const OpenedRoute route(exports_test::freeWaterNamedRoutes()[0], s);
+      ASSERT_TRUE(route.opened());
+      const exports_test::VflashCall c = exports_test::vflash(kFixedState, row.belowFold, kP, z);
+      ASSERT_EQ(c.ierr, 0) << words(c);
+      ASSERT_GT(c.fv, 0.0) << words(c);
+      ASSERT_GT(c.fl, 0.0) << words(c);
+      waterK = c.y[kWater] / c.x[kWater];
+    }
+    // On the model: the feed as one liquid holding all its water, a vapour of its composition
+    // at the water K-value. A liquid trial lies below the liquid's plane, no vapour trial does.
+    for (const double t : row.temperatures) {
+      SCOPED_TRACE("the model at " + std::to_string(t) + " K");
+      const free_water_model::FreeWaterModel model(dry, t, kP, waterK * z[kWater], z[kWater]);
+      EXPECT_LT(model.g(zd, free_water_model::kLiquid), model.g(zd, free_water_model::kVapour));
+      for (const int kind : {free_water_model::kVapour, free_water_model::kLiquid}) {
+        phase_judge::TangentPlane plane(model.asKind(kind), zd, {zd},
+                                        model.asKind(free_water_model::kLiquid));
+        const Real least = plane.least().anywhere;
+        if (kind == free_water_model::kLiquid) {
+          EXPECT_LT(least, -phase_judge::kMissing) << "no second liquid";
+        } else {
+          EXPECT_GE(least, -1e-12L) << "a vapour trial below the liquid";
+        }
       }
     }
-  }
-  for (const exports_test::NamedRoute& r : routesOfBothSets()) {
-    const OpenedRoute route(r, s);
-    ASSERT_TRUE(route.opened()) << r.name;
-    for (const double t : temperatures) {
-      SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K");
-      ::testing::internal::CaptureStdout();
-      const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, feed());
-      const std::string said = ::testing::internal::GetCapturedStdout();
-      EXPECT_EQ(c.ierr, -110) << words(c);
-      EXPECT_NE(said.find("A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS -110)"),
-                std::string::npos)
-          << said;
+    for (const exports_test::NamedRoute& r : routesOfBothSets()) {
+      const OpenedRoute route(r, s);
+      ASSERT_TRUE(route.opened()) << r.name;
+      for (const double t : row.temperatures) {
+        SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K");
+        ::testing::internal::CaptureStdout();
+        const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, z);
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.ierr, -110) << words(c);
+        EXPECT_NE(said.find("A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS -110)"),
+                  std::string::npos)
+            << said;
+      }
     }
   }
 }
