@@ -681,7 +681,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   the amounts move by some 1e4 times the difference of ln f; in the answer of a flash at a
  *   given T and P, and of the property call's flash, within 1e-13, by Newton steps from fresh
  *   derivatives; in the trial flashes of a search, where rounding stops the steps short of
- *   1e-12, within 1e-10). An answer that cannot be converged so is never
+ *   1e-12, within 1e-10). The answer of a search of a given enthalpy or entropy (types 2, 3,
+ *   8, 9 of VFLASH and UFLSH) whose two phases lie so near each other is the flash at a given
+ *   T and P at the temperature and pressure it reports, converged as that flash's is: near
+ *   the closing of the pair half a place of the single-precision temperature moves the
+ *   amounts by 1e-5 to 1e-4. An answer that cannot be converged so is never
  *   returned, however near it lies (the exit's rule above; the refusal is -101). A split
  *   whose exact amounts need a phase below zero is no split.
  *   A single phase whose feed lies near a critical point of two phases (the least curvature

@@ -15,6 +15,7 @@
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/flash_request_checks.hpp"
 #include "api/flash/fraction_word_miss.hpp"
+#include "api/flash/host_vector_flash.hpp"
 #include "api/flash/phase_properties_call.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "exports/export_guard.hpp"
@@ -343,8 +344,8 @@ void UFLSH(const float* feed, float* vap, float* liq, float* wat, float* kvec,
   const bool damaged = refusingDamage(
       "UFLSH", status.get(), kFailed,
       [&] {
-        api_flash::UFLSH(streamVector(feed), phases[0], phases[1], phases[2], k,
-                         platform::hostValue(iftype, 0), status.get());
+        api_flash::hostUFLSH(streamVector(feed), phases[0], phases[1], phases[2], k,
+                             platform::hostValue(iftype, 0), status.get());
       },
       [&] {
         for (const std::span<float> v : phases) clearAll(v);

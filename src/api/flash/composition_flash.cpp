@@ -15,6 +15,7 @@
 #include "api/flash/fraction_scan.hpp"
 #include "api/flash/fraction_trial.hpp"
 #include "api/flash/fraction_word_miss.hpp"
+#include "api/flash/host_vector_flash.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/root_search.hpp"
@@ -661,10 +662,20 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   listAfter(unit, " Thermo set number ", vectors.iset);
   listLine(unit, "Before Flash...              ");
 
-  // 7. The flash: at a given T and P, the host's own answer (not a search's trial).
-  const flash::ScopedHostFlash host(in.iftype == kGivenStateFlash);
-  if (const std::int32_t e = flashOfType(idebug, unit, in, state); e != 0) {
-    ierr = failed(unit, e);
+  // 7. The flash: at a given T and P, the host's own answer (not a search's trial); a search's
+  // close pair, the host's own flash at the state it reports.
+  std::int32_t flashed = 0;
+  {
+    const flash::ScopedHostFlash host(in.iftype == kGivenStateFlash);
+    flashed = flashOfType(idebug, unit, in, state);
+  }
+  if (flashed == 0) {
+    const std::int32_t e = closePairAtItsState(in.iftype, vectors.feed, vectors.vap, vectors.liq,
+                                               vectors.wat, vectors.k);
+    if (e != 0) flashed = kFlashBase - e;
+  }
+  if (flashed != 0) {
+    ierr = failed(unit, flashed);
     return;
   }
 

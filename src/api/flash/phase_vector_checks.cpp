@@ -8,9 +8,33 @@
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/algorithms.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "problem/problem.hpp"
 
 namespace api_flash {
+
+bool holdsClosePair(const StreamVector& vap, const StreamVector& liq, const StreamVector& wat,
+                    std::size_t nc) {
+  using strvec::kRate;
+  const StreamVector* phases[] = {&vap, &liq, &wat};
+  const auto distance = [nc](const StreamVector& a, const StreamVector& b) {
+    double d = 0.0;
+    for (std::size_t i = 1; i <= nc; ++i) {
+      d += std::abs(static_cast<double>(a.amount(i)) / a(kRate) -
+                    static_cast<double>(b.amount(i)) / b(kRate));
+    }
+    return d;
+  };
+  for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t l = k + 1; l < 3; ++l) {
+      if ((*phases[k])(kRate) > 0.0F && (*phases[l])(kRate) > 0.0F &&
+          distance(*phases[k], *phases[l]) < multiphase::kNearPhases) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const StreamVector& liq,
                      const StreamVector& wat, std::size_t nc) {

@@ -30,6 +30,14 @@ bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const St
 bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
                               const StreamVector& wat, std::size_t nc);
 
+// Whether two of the phases present (of rate above 0) lie near each other, near their critical
+// point: their mole fractions, each amount over its phase's rate, differ by less than
+// multiphase::kNearPhases in all. There a split's amounts move by far more than its phases'
+// fugacities: 3e-8 of the temperature moves them by 2e-5 to 2.5e-4 0.05 % to 0.01 % below the
+// closing of carbon dioxide / n-decane. O(NC); evaluates nothing.
+bool holdsClosePair(const StreamVector& vap, const StreamVector& liq, const StreamVector& wat,
+                    std::size_t nc);
+
 // Whether a phase of a set that decants free water, the vapour VAP or the hydrocarbon liquid
 // LIQ, lies outside that model's range: the model takes the water in these phases as an ideal
 // partner of the hydrocarbons (its enthalpy the ideal gas's, its fugacity its partial

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -253,6 +254,111 @@ std::vector<MapState> besideTieLineEnds(const MapSystem& s, double t, double p0,
   return states;
 }
 
+// The searches of each state of S on each checked route (besideTieLineEnds, its split per state
+// in STARTS), given what the route's own flash at the state (the base) reports: its enthalpy
+// (type 2, P found; type 3, T found), its entropy (type 9, T found) and, where it holds a vapour
+// and a liquid, its vapour fraction (type 12, T found). Each answers under status 0 with the
+// phase amounts of the exact split at the state it reports within 1e-6, each phase once; the
+// temperature of types 3 and 9 within 1e-7 of the base's and what the rounding of the value
+// given allows (searchedStateAllowance), of type 12 within 1e-7. A route without the
+// liquid-liquid code refuses the base where the pair is two liquids (-110).
+void expectSearchesOnTheExactSplit(const MapSystem& s,
+                                   const std::vector<pr_reference::Phases>& starts) {
+  constexpr std::int32_t kEnthalpyAtT = 2, kEnthalpyAtP = 3, kEntropyAtP = 9, kFraction = 12;
+  for (std::size_t k = 0; k < s.states.size(); ++k) {
+    const MapState& st = s.states[k];
+    SCOPED_TRACE(mixture_maps::describeState(s, st));
+    for (const Route& r : kRoutes) {
+      SCOPED_TRACE(r.name);
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                             "nearcrit", s.components, s.kij, st.t, st.p, st.z,
+                                             {r.liquidLiquid, r.switch41, r.switch45}));
+      ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
+      const exports_test::VflashCall base = exports_test::vflash(1, st.t, st.p, st.z);
+      if (base.ierr != 0) {
+        PACLOS();
+        EXPECT_TRUE(!r.liquidLiquid && base.ierr == -110) << "status " << base.ierr;
+        continue;
+      }
+      const exports_test::VflashCall beside =
+          exports_test::vflash(1, st.t * (1.0 + 1e-6), st.p, st.z);
+      std::vector<std::int32_t> types{kEnthalpyAtT, kEnthalpyAtP, kEntropyAtP};
+      if (base.fv > 0.0 && base.fl > 0.0) types.push_back(kFraction);
+      for (const std::int32_t type : types) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        exports_test::VflashCall c;
+        c.type = type;
+        c.t = st.t;
+        c.p = st.p * 1000.0;
+        c.z = st.z;
+        c.ncomp = static_cast<std::int32_t>(st.z.size());
+        c.h = base.enthalpy();
+        c.s = base.entropy();
+        c.vfrac = base.fv;
+        c.run();
+        ASSERT_EQ(c.ierr, 0);
+        const MapState met = mixture_maps::vflashStateMet(st, c);
+        const std::vector<Real> z(met.z.begin(), met.z.end());
+        const Split exact = exactSplit(mixture_maps::equationOf(s, met), z, starts[k]);
+        ASSERT_EQ(exact.beta.size(), 2u);
+        ASSERT_LT(exact.residual, 1e-13L);
+        const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
+        EXPECT_LE(amountsApart(a, exact), 1e-6L)
+            << "answer " << phase_judge::describe(a) << " at " << c.tOut << " K, " << c.pOut
+            << "\nexact " << exact.beta[0] << " / " << exact.beta[1];
+        if (type == kFraction) {
+          EXPECT_LE(std::abs(c.tOut - base.tOut), 1e-7 * base.tOut);
+        } else if (type != kEnthalpyAtT) {
+          EXPECT_LE(std::abs(c.tOut - base.tOut),
+                    exports_test::searchedStateAllowance(base, beside, type == kEntropyAtP));
+        }
+      }
+      PACLOS();
+    }
+  }
+}
+
+// UFLSH through its export, of TYPE on one unit of the feed Z at T K and P kPa (the start of
+// the variable TYPE finds) with the enthalpy word H: the status, the state the answer's words
+// hold (converted as the library's unit tables do, in single precision: mixture_maps), the
+// phases and their enthalpy words' sum.
+struct VectorAnswer {
+  std::int32_t ierr = -1;
+  MapState met;
+  std::vector<phase_judge::Phase> phases;
+  float h = 0.0F;
+};
+VectorAnswer vectorFlash(std::int32_t type, double t, double p, const std::vector<double>& z,
+                         float h = 0.0F) {
+  constexpr double kPsia = 6.894757293168361;
+  std::array<float, 20> feed{1.0F, static_cast<float>(t * 1.8 - 459.67),
+                             static_cast<float>(p / kPsia), h};
+  for (std::size_t i = 0; i < z.size(); ++i) feed[10 + i] = static_cast<float>(z[i]);
+  std::array<float, 20> vap{}, liq{}, wat{};
+  std::array<float, 10> k{};
+  VectorAnswer a;
+  UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &a.ierr);
+  a.met.t = static_cast<double>(5.0F / 9.0F) * (static_cast<double>(liq[1]) + 459.67F);
+  a.met.p = static_cast<double>(liq[2]) * static_cast<double>(static_cast<float>(kPsia));
+  double sum = 0.0;
+  for (std::size_t i = 0; i < z.size(); ++i) sum += static_cast<double>(feed[10 + i]);
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    a.met.z.push_back(static_cast<double>(feed[10 + i]) / sum);
+  }
+  for (const std::array<float, 20>* v : {&vap, &liq, &wat}) {
+    const double rate = static_cast<double>((*v)[0]);
+    a.h += (*v)[3];
+    if (!(rate > 0.0)) continue;
+    std::vector<Real> x;
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      x.push_back(static_cast<double>((*v)[10 + i]) / rate);
+    }
+    a.phases.push_back({rate / sum, x});
+  }
+  return a;
+}
+
 }  // namespace near_critical_amounts
 
 using mixture_maps::MapState;
@@ -303,6 +409,88 @@ TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressu
     s.states = besideTieLineEnds(s, r.t, r.p0, r.start, r.fraction, kAlong, starts);
     ASSERT_EQ(s.states.size(), kAlong.size());
     expectExactAmounts(s, &starts);
+  }
+}
+
+// Searches that end on a pair near its closing: carbon dioxide / n-decane beside either end of
+// its tie line (0.3 % and 99.7 % of the way) 0.05 % and 0.01 % below the closing at 310 K (two
+// liquids) and 0.01 % below it at 440 K (a vapour and a liquid), given the enthalpy, the
+// entropy or the vapour fraction of each route's own flash at the state. There 3e-8 of the
+// temperature moves the amounts by 2e-5 to 2.5e-4: the answers of the enthalpy and entropy
+// searches held the amounts of their last flash's state, up to half a place of the
+// single-precision word from the one they report, 1e-5 to 6e-5 from that state's split on every
+// route (a search's trials also take such a pair within 1e-10 in ln f where rounding stops
+// the Newton steps, up to 8e-4 off). Only the sanitized row runs under the sanitizers.
+TEST(NearCriticalAmounts, SearchesEndingBesideTheEndsOfATieLineOnEveryRoute) {
+  testing_support::StopThrows stop;
+  using near_critical_amounts::besideTieLineEnds;
+  const std::vector<double> kAlong{0.003, 0.997};
+  struct Row {
+    double t, p0;
+    std::vector<double> start;
+    double fraction;
+    bool sanitized;
+  };
+  const std::vector<Row> rows{
+      {310.0, 7000.0, {0.9, 0.1}, 0.0005, false},
+      {310.0, 7000.0, {0.9, 0.1}, 0.0001, false},
+      {440.0, 12000.0, {0.7, 0.3}, 0.0001, true},
+  };
+  for (const Row& r : rows) {
+    if (testing_support::kInstrumented && !r.sanitized) continue;
+    MapSystem s = mixture_maps::mapSystem(fluid_systems::carbonDioxideDecaneNearCritical());
+    SCOPED_TRACE(std::to_string(r.t) + " K " + std::to_string(r.fraction));
+    std::vector<pr_reference::Phases> starts;
+    s.states = besideTieLineEnds(s, r.t, r.p0, r.start, r.fraction, kAlong, starts);
+    ASSERT_EQ(s.states.size(), kAlong.size());
+    near_critical_amounts::expectSearchesOnTheExactSplit(s, starts);
+  }
+}
+
+// The enthalpy searches of UFLSH through its export (type 2, P found; type 3, T found), given
+// the enthalpy words of its own flash at the state, on the states 0.01 % below the closing of
+// carbon dioxide / n-decane at 440 K beside either end of the tie line: each answer holds the
+// amounts of the exact split at the state its words report within 1e-6 (it held those of its
+// last flash's state, 1e-5 to 1e-4 from it), and its temperature or pressure word lies within
+// 1e-7 of the base's.
+TEST(NearCriticalAmounts, VectorEnthalpySearchesBesideTheEndsOfATieLineOnEveryRoute) {
+  testing_support::StopThrows stop;
+  using near_critical_amounts::kRoutes;
+  using near_critical_amounts::Route;
+  using near_critical_amounts::vectorFlash;
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::carbonDioxideDecaneNearCritical());
+  std::vector<pr_reference::Phases> starts;
+  s.states = near_critical_amounts::besideTieLineEnds(s, 440.0, 12000.0, {0.7, 0.3}, 0.0001,
+                                                      {0.003, 0.997}, starts);
+  ASSERT_EQ(s.states.size(), 2u);
+  for (std::size_t k = 0; k < s.states.size(); ++k) {
+    const MapState& st = s.states[k];
+    SCOPED_TRACE(mixture_maps::describeState(s, st));
+    for (const Route& r : kRoutes) {
+      SCOPED_TRACE(r.name);
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                             "nearcrit", s.components, s.kij, st.t, st.p, st.z,
+                                             {r.liquidLiquid, r.switch41, r.switch45}));
+      ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
+      const near_critical_amounts::VectorAnswer base = vectorFlash(1, st.t, st.p, st.z);
+      ASSERT_EQ(base.ierr, 0);
+      for (const std::int32_t type : {2, 3}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        const near_critical_amounts::VectorAnswer a = vectorFlash(type, st.t, st.p, st.z, base.h);
+        ASSERT_EQ(a.ierr, 0);
+        const std::vector<Real> z(a.met.z.begin(), a.met.z.end());
+        const exact_split::Split exact =
+            exact_split::exactSplit(mixture_maps::equationOf(s, a.met), z, starts[k]);
+        ASSERT_LT(exact.residual, 1e-13L);
+        EXPECT_LE(exact_split::amountsApart(a.phases, exact), 1e-6L)
+            << "answer " << phase_judge::describe(a.phases) << " at " << a.met.t << " K, "
+            << a.met.p << " kPa\nexact " << exact.beta[0] << " / " << exact.beta[1];
+        EXPECT_LE(std::abs(a.met.t - base.met.t), 1e-7 * base.met.t);
+        EXPECT_LE(std::abs(a.met.p - base.met.p), 1e-7 * base.met.p);
+      }
+      PACLOS();
+    }
   }
 }
 
