@@ -241,9 +241,36 @@ double bubbleResidual(BubbleState& s, bool findsP, double t, double p, double x)
   return vapourTrialLnSum(s, tt, pp);
 }
 
+// A dew point's record that holds two liquids (S's XA and XB, of shares SHARE): beside a
+// mixture's critical point a route with liquid-liquid K-values can name the dense gas and the
+// phase it drops two liquids, the gas the feed itself and the incipient phase a trace beside
+// it. The lean pipeline gas at 210.8646 K (1.003 of its critical temperature) split so from
+// 6630.3 kPa to its dew pressure, 6630.5876 kPa, a share of 1.5e-4 of the incipient phase at
+// 5e-7 below it; read as no dew point's phases, no dew point was carried on from the bracket
+// of the route's own flashes (-101 from every start above it on those routes). The liquid
+// apart from the feed is the incipient phase where the other one is the feed (to the trivial
+// width) and holds the larger share: into S's W; false where the liquids are not so.
+bool incipientOfTwoLiquids(std::size_t nc, BubbleState& s, const std::array<double, 2>& share) {
+  const bool aMajor = share[0] >= share[1];
+  BubbleFractions& major = aMajor ? s.xa : s.xb;
+  const BubbleFractions& minor = aMajor ? s.xb : s.xa;
+  if (!(share[aMajor ? 1 : 0] > kBubbleLiquidPresent)) return false;
+  normaliseBubblePhase(major, nc);
+  BubbleFractions z = s.z, incipient = minor;
+  normaliseBubblePhase(z, nc);
+  normaliseBubblePhase(incipient, nc);
+  if (!(largestDifference(major, z, nc) <= kBubbleTrialTrivial &&
+        largestDifference(incipient, z, nc) > kBubbleTrialTrivial)) {
+    return false;
+  }
+  s.w = incipient;
+  return true;
+}
+
 // The phases the search left in the record: false where it holds no liquid or no vapour apart
 // from it. For a dew point (DEW) the feed is the gas, and the incipient phase the search's
-// liquid: false where the search left two liquids.
+// liquid: false where the search left two liquids, unless one is the feed and the other its
+// incipient phase (incipientOfTwoLiquids).
 bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient = true) {
   problem::MainRecord r(problem::SRPSET.set2);
   s.n = static_cast<std::int32_t>(nc);
@@ -254,7 +281,6 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient =
   }
   s.twoLiquids = false;
   const bool split = (r.integer(m::kFlashWord) / kBubbleSplitDigit) % 10 >= 1;
-  if (dew && split) return false;
   if (split) {
     std::int32_t istat = 0;
     problem::SRPAGE(kBubbleLoad, kBubbleLiquidRecord, 1, istat);
@@ -267,7 +293,8 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient =
         x[i - 1] = storage::CORSTO.real(phase::WKOFFW.vectors[k][0] + static_cast<std::int32_t>(i));
       }
     }
-    s.twoLiquids = share[0] > kBubbleLiquidPresent && share[1] > kBubbleLiquidPresent;
+    if (dew && !incipientOfTwoLiquids(nc, s, share)) return false;
+    s.twoLiquids = !dew && share[0] > kBubbleLiquidPresent && share[1] > kBubbleLiquidPresent;
     s.shareB = share[1];
   }
   // One liquid: the feed itself.
