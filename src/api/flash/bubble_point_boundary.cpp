@@ -72,6 +72,7 @@ struct BubbleState {
   bool twoLiquids = false;
   double shareB = 0.0;  // liquid B's share of the feed
   BubbleFractions z{}, xa{}, xb{}, w{};
+  bool fromTwoLiquids = false;  // a dew point's incipient phase read from two liquids
 };
 
 // ln(phi) of the phase X at T and P on the root of lower Gibbs energy; false on a fault.
@@ -264,6 +265,7 @@ bool incipientOfTwoLiquids(std::size_t nc, BubbleState& s, const std::array<doub
     return false;
   }
   s.w = incipient;
+  s.fromTwoLiquids = true;
   return true;
 }
 
@@ -280,6 +282,7 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient =
     if (readIncipient) s.w[i - 1] = r.vector(dew ? m::kLiquid : m::kVapour, c);
   }
   s.twoLiquids = false;
+  s.fromTwoLiquids = false;
   const bool split = (r.integer(m::kFlashWord) / kBubbleSplitDigit) % 10 >= 1;
   if (split) {
     std::int32_t istat = 0;
@@ -444,6 +447,16 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   // feed, a dense gas that a route may name a liquid, drops a denser liquid: a bubble-point
   // search carried there (nitrogen / methane / ethane / n-pentane at 267.8 K, 14,633 kPa,
   // answered under status 0) found no bubble point.
+  // A dew point read from two liquids drops a phase denser than the feed: a trace of a second
+  // liquid beside a liquid feed that is the lighter of the two is no dew point (the recorded
+  // three-phase set's hydrocarbon feed, half and half, split so at 4.2 K and 20,000 kPa, and
+  // its dew temperature, refused there, was answered at 4.2 K).
+  if (dew && s.fromTwoLiquids) {
+    const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
+    const multiphase::PhaseIdentity gas = multiphase::identifyPhase(s.n, tAt, pAt, out.liquidA);
+    const multiphase::PhaseIdentity drop = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
+    if (!gas.evaluated || !drop.evaluated || !multiphase::lighterPhase(gas, drop)) return false;
+  }
   if (!dew) {
     const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
     const multiphase::PhaseIdentity vapour = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
