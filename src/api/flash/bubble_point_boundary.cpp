@@ -72,6 +72,7 @@ struct BubbleState {
   bool twoLiquids = false;
   double shareB = 0.0;  // liquid B's share of the feed
   BubbleFractions z{}, xa{}, xb{}, w{};
+  bool fromTwoLiquids = false;  // a dew point's incipient phase read from two liquids
 };
 
 // ln(phi) of the phase X at T and P on the root of lower Gibbs energy; false on a fault.
@@ -241,9 +242,37 @@ double bubbleResidual(BubbleState& s, bool findsP, double t, double p, double x)
   return vapourTrialLnSum(s, tt, pp);
 }
 
+// A dew point's record that holds two liquids (S's XA and XB, of shares SHARE): beside a
+// mixture's critical point a route with liquid-liquid K-values can name the dense gas and the
+// phase it drops two liquids, the gas the feed itself and the incipient phase a trace beside
+// it. The lean pipeline gas at 210.8646 K (1.003 of its critical temperature) split so from
+// 6630.3 kPa to its dew pressure, 6630.5876 kPa, a share of 1.5e-4 of the incipient phase at
+// 5e-7 below it; read as no dew point's phases, no dew point was carried on from the bracket
+// of the route's own flashes (-101 from every start above it on those routes). The liquid
+// apart from the feed is the incipient phase where the other one is the feed (to the trivial
+// width) and holds the larger share: into S's W; false where the liquids are not so.
+bool incipientOfTwoLiquids(std::size_t nc, BubbleState& s, const std::array<double, 2>& share) {
+  const bool aMajor = share[0] >= share[1];
+  BubbleFractions& major = aMajor ? s.xa : s.xb;
+  const BubbleFractions& minor = aMajor ? s.xb : s.xa;
+  if (!(share[aMajor ? 1 : 0] > kBubbleLiquidPresent)) return false;
+  normaliseBubblePhase(major, nc);
+  BubbleFractions z = s.z, incipient = minor;
+  normaliseBubblePhase(z, nc);
+  normaliseBubblePhase(incipient, nc);
+  if (!(largestDifference(major, z, nc) <= kBubbleTrialTrivial &&
+        largestDifference(incipient, z, nc) > kBubbleTrialTrivial)) {
+    return false;
+  }
+  s.w = incipient;
+  s.fromTwoLiquids = true;
+  return true;
+}
+
 // The phases the search left in the record: false where it holds no liquid or no vapour apart
 // from it. For a dew point (DEW) the feed is the gas, and the incipient phase the search's
-// liquid: false where the search left two liquids.
+// liquid: false where the search left two liquids, unless one is the feed and the other its
+// incipient phase (incipientOfTwoLiquids).
 bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient = true) {
   problem::MainRecord r(problem::SRPSET.set2);
   s.n = static_cast<std::int32_t>(nc);
@@ -253,8 +282,8 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient =
     if (readIncipient) s.w[i - 1] = r.vector(dew ? m::kLiquid : m::kVapour, c);
   }
   s.twoLiquids = false;
+  s.fromTwoLiquids = false;
   const bool split = (r.integer(m::kFlashWord) / kBubbleSplitDigit) % 10 >= 1;
-  if (dew && split) return false;
   if (split) {
     std::int32_t istat = 0;
     problem::SRPAGE(kBubbleLoad, kBubbleLiquidRecord, 1, istat);
@@ -267,7 +296,8 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient =
         x[i - 1] = storage::CORSTO.real(phase::WKOFFW.vectors[k][0] + static_cast<std::int32_t>(i));
       }
     }
-    s.twoLiquids = share[0] > kBubbleLiquidPresent && share[1] > kBubbleLiquidPresent;
+    if (dew && !incipientOfTwoLiquids(nc, s, share)) return false;
+    s.twoLiquids = !dew && share[0] > kBubbleLiquidPresent && share[1] > kBubbleLiquidPresent;
     s.shareB = share[1];
   }
   // One liquid: the feed itself.
@@ -417,6 +447,16 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   // feed, a dense gas that a route may name a liquid, drops a denser liquid: a bubble-point
   // search carried there (nitrogen / methane / ethane / n-pentane at 267.8 K, 14,633 kPa,
   // answered under status 0) found no bubble point.
+  // A dew point read from two liquids drops a phase denser than the feed: a trace of a second
+  // liquid beside a liquid feed that is the lighter of the two is no dew point (the recorded
+  // three-phase set's hydrocarbon feed, half and half, split so at 4.2 K and 20,000 kPa, and
+  // its dew temperature, refused there, was answered at 4.2 K).
+  if (dew && s.fromTwoLiquids) {
+    const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
+    const multiphase::PhaseIdentity gas = multiphase::identifyPhase(s.n, tAt, pAt, out.liquidA);
+    const multiphase::PhaseIdentity drop = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
+    if (!gas.evaluated || !drop.evaluated || !multiphase::lighterPhase(gas, drop)) return false;
+  }
   if (!dew) {
     const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
     const multiphase::PhaseIdentity vapour = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);

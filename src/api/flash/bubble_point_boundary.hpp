@@ -77,7 +77,9 @@ bool bubblePointOfTwoLiquids(std::size_t nc, bool findsP, double t, double p,
 // flashes stop their K-value loop before the liquid has converged: the dew pressures of
 // nitrogen / methane / n-pentane at 300 K ended 1.1e-5 to 4.2e-5 short of the lower boundary
 // (531.9150 kPa for 531.9375). False as bubblePointBoundary, and where the search left two
-// liquids.
+// liquids, unless one of them is the feed itself and the other a phase apart from it (beside a
+// mixture's critical point a route can name the dense gas and its incipient phase so): that
+// other one is then the incipient liquid.
 bool dewPointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out);
 
 // The phase vectors of the bubble point B (FINDSP as above; T or P the given one): at the

@@ -43,7 +43,7 @@ const SearchSystem kEthaneCarbonDioxidePropane{
     "C2/CO2/C3", {"ETHANE", "CARBON DIOXIDE", "PROPANE"}, {0.13, 0.0, 0.0}};
 const std::vector<double> kEthaneCarbonDioxidePropaneZ{0.3, 0.69, 0.01};
 
-constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kDewAtP = 5, kBubbleAtT = 6,
+constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kDewAtT = 4, kDewAtP = 5, kBubbleAtT = 6,
                        kBubbleAtP = 7;
 constexpr double kBubbleVapour = 1e-4;  // the header's most vapour at a bubble point
 
@@ -283,50 +283,104 @@ const SearchSystem kCarbonDioxideRich{"CO2-rich",
                                       std::vector<double>(6, 0.0)};
 const std::vector<double> kCarbonDioxideRichZ{0.96, 0.02, 0.015, 0.005};
 
-// A saturation point of the carbon-dioxide-rich fluid: the flash type, the given T (K) or P
-// (kPa), the starts of the found one, and a bracket of the boundary on the tests' equation.
-struct CarbonDioxideRichPoint {
+// A saturation point beside a critical point: the system and its feed, the flash type, the
+// given T (K) or P (kPa), the starts of the found one, and a bracket of the boundary on the
+// tests' equation.
+struct NearCriticalPoint {
+  const SearchSystem* system;
+  const std::vector<double>* z;
   std::int32_t type;
   double given;
   double starts[2];
   double lo, hi;
 };
 
-// The carbon-dioxide-rich fluid's saturation points beside its critical point. Its dew
-// temperature just above the critical pressure, where its dew and bubble points lie some 1.1 K
-// apart: from 290 K, on the liquid side, 41 = 2 without liquid-liquid K-values refused (-101)
-// where every other route answered. The search gave no point, and the fixed-state flashes the
-// fallback steps through read the one-phase liquid as the gas (as a dew point's probes do), so
-// it narrowed onto the bubble point, from which no dew point is carried on. Its bubble
-// pressure 0.1 % below the critical temperature, from either side. Each is answered on the
-// equation's boundary within 1e-6 on every route.
-TEST(NearCriticalSearches, CarbonDioxideRichPointsAreAnsweredFromEitherSide) {
-  testing_support::StopThrows stop;
-  const SearchSystem& s = kCarbonDioxideRich;
-  const std::vector<double>& z = kCarbonDioxideRichZ;
-  std::vector<CarbonDioxideRichPoint> points{{kDewAtP, 7652.0, {290.0, 310.0}, 301.8, 303.0},
-                                             {kBubbleAtT, 300.7, {5000.0, 9000.0}, 7400.0, 7700.0}};
-  if (!testing_support::kInstrumented) {
-    points.push_back({kDewAtP, 7660.0, {290.0, 310.0}, 301.8, 303.0});
+// The dew pressure of feed Z of S at T on the tests' own equation, to 1e-11 of P, between LO
+// (inside the two-phase region, below the upper dew pressure) and HI (above it): where the
+// incipient phase's tangent-plane distance from the feed crosses zero, its stationary point
+// carried from the equilibrium's least phase at LO. Beside a critical point the equilibrium
+// itself converges slowly (some seconds a state with eleven components), so the boundary is
+// bisected on the tangent plane alone, as search_systems::phaseBoundary carries it on.
+double upperDewPressure(const SearchSystem& s, const std::vector<double>& z, double t, double lo,
+                        double hi) {
+  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+  const auto equation = [&](double p) {
+    return search_systems::equationOf(s, CubicForm::PengRobinson, t, p);
+  };
+  const pr_reference::Phases e = pr_reference::equilibrium(equation(lo), feed);
+  EXPECT_EQ(e.beta.size(), 2U) << "no split at " << lo << " kPa";
+  if (e.beta.size() != 2) return 0.0;
+  std::vector<pr_reference::Real> trial = e.x[e.beta[0] < e.beta[1] ? 0 : 1];
+  while (hi - lo > 1e-11 * hi) {
+    const double mid = 0.5 * (lo + hi);
+    const phase_judge::Stationary st =
+        phase_judge::TangentPlane(equation(mid), feed, {feed}).stationary(trial);
+    if (!st.trivial && st.tm < 0.0L) {
+      lo = mid;
+      trial = st.w;
+    } else {
+      hi = mid;
+    }
   }
-  for (const CarbonDioxideRichPoint& c : points) {
-    const bool findsP = c.type == kBubbleAtT;
-    const double boundary = search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, findsP,
+  return 0.5 * (lo + hi);
+}
+
+// Saturation points beside a critical point, each answered on the equation's boundary within
+// 1e-6 on every route from either start:
+//   - the carbon-dioxide-rich fluid's dew temperature just above the critical pressure, where
+//     its dew and bubble points lie some 1.1 K apart: from 290 K, on the liquid side, 41 = 2
+//     without liquid-liquid K-values refused (-101) where every other route answered. The
+//     search gave no point, and the fixed-state flashes the fallback steps through read the
+//     one-phase liquid as the gas (as a dew point's probes do), so it narrowed onto the bubble
+//     point, from which no dew point is carried on. Its bubble pressure 0.1 % below the
+//     critical temperature, from either side;
+//   - the lean pipeline gas's upper dew pressure at 210.8646 K, 1.003 of its critical
+//     temperature (6630.59 kPa), from starts above it: the routes with liquid-liquid K-values
+//     name the dense gas and the phase it drops two liquids just below the point, and the
+//     bracket of their own flashes was not carried onto the boundary (-101 on 41 = 2, 3, 1000,
+//     -1 and switch 45; the routes without those K-values answered).
+TEST(NearCriticalSearches, PointsBesideACriticalPointAreAnsweredFromEitherSide) {
+  testing_support::StopThrows stop;
+  static const SearchSystem leanGas =
+      search_systems::searchSystem(outside_feeds::leanPipelineGas());
+  static const std::vector<double> leanGasZ = outside_feeds::leanPipelineGasFeed();
+  std::vector<NearCriticalPoint> points{
+      {&kCarbonDioxideRich, &kCarbonDioxideRichZ, kDewAtP, 7652.0, {290.0, 310.0}, 301.8, 303.0},
+      {&kCarbonDioxideRich,
+       &kCarbonDioxideRichZ,
+       kBubbleAtT,
+       300.7,
+       {5000.0, 9000.0},
+       7400.0,
+       7700.0},
+      {&leanGas, &leanGasZ, kDewAtT, 210.8646, {6829.0, 12000.0}, 6500.0, 6700.0}};
+  if (!testing_support::kInstrumented) {
+    points.push_back(
+        {&kCarbonDioxideRich, &kCarbonDioxideRichZ, kDewAtP, 7660.0, {290.0, 310.0}, 301.8, 303.0});
+  }
+  for (const NearCriticalPoint& c : points) {
+    const SearchSystem& s = *c.system;
+    const std::vector<double>& z = *c.z;
+    const bool findsP = c.type == kBubbleAtT || c.type == kDewAtT;
+    const double boundary =
+        c.type == kDewAtT ? upperDewPressure(s, z, c.given, c.lo, c.hi)
+                          : search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, findsP,
                                                           c.given, c.given, c.lo, c.hi, 1e-11);
     for (const RouteCase& r : kRoutes) {
       testing_support::TempDir dir;
       ASSERT_TRUE(
           open(dir, s, z, findsP ? c.given : c.starts[0], findsP ? c.starts[0] : c.given, r));
       for (const double start : c.starts) {
-        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.given) +
-                     " from " + std::to_string(start) + ", " + describe(r));
+        SCOPED_TRACE(std::string(s.name) + ", type " + std::to_string(c.type) + " at " +
+                     std::to_string(c.given) + " from " + std::to_string(start) + ", " +
+                     describe(r));
         const exports_test::VflashCall point =
             findsP ? exports_test::vflash(c.type, c.given, start, z)
                    : exports_test::vflash(c.type, start, c.given, z);
         ASSERT_EQ(point.ierr, 0);
         const double found = findsP ? point.pOut / 1000.0 : point.tOut;
         EXPECT_NEAR(found, boundary, 1e-6 * boundary);
-        if (findsP) {
+        if (c.type == kBubbleAtT) {
           EXPECT_LE(point.fv, kBubbleVapour);
         } else {
           EXPECT_GE(point.fv, 1.0 - kBubbleVapour);
