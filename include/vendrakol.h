@@ -639,11 +639,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * saturated water beside free water, the free water the rest) and its enthalpy run on
  * without a jump where the free water goes; beside
  * free water it takes the other name where the rule gives that name at that name's saturated
- * water and not its own (where it gives both, the name of the more water), except a vapour
- * that the liquid's name would put more than 1e-7 higher in G/RT on the model and that is the
- * model's stable state (where the hydrocarbons' cubic has one root, as near the closing of
- * their pair, both names are that root at two pressures and two waters), and without
- * free water where its new name's saturated water holds all it has (else it keeps its flash's
+ * water and not its own (where it gives both, the name of the more water), and without free
+ * water where its new name's saturated water holds all it has (else it keeps its flash's
  * name); the
  * searches of a given enthalpy or entropy (types 2, 3, 8, 9) iterate on such a phase in their
  * flashes' own words, its enthalpy following its name; the vapour-fraction search (type 12) alone iterates on its

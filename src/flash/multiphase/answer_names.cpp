@@ -203,41 +203,6 @@ flash::SplitVerdict loneVapourVerdict(flash::IsothermalFlash& a, std::size_t w) 
   return flash::SplitVerdict::Unstable;
 }
 
-// Whether the one hydrocarbon phase of A, of water-free fractions DRY, a vapour where VAPOUR
-// holding the water OWNWATER, lies lower in its own words than renamed (the other kind holding
-// SATURATED) by more than the check's kAnswerUnstable. Near the closing of the hydrocarbons'
-// pair, where their cubic has one root, the names differ only in the phase's pressure and water
-// (about Z y_w - x_w in G/RT): the sour gas with 5 % water at 240 K and 8195 kPa, the model's
-// vapour beside free water, was renamed a liquid of PI above 1 lying 4.2e-7 above it, and the
-// check of the renamed liquid took the vapour of its own composition for the liquid itself.
-// LNPHI scratch.
-bool renameRaisesGibbs(const flash::IsothermalFlash& a, std::span<const double> dry, bool vapour,
-                       double ownWater, double saturated, std::span<double> lnphi) {
-  const double t = a.state->T, p = a.state->P;
-  const double own = freeWaterKindGibbs(a.NCOMP, t, p, dry, vapour, ownWater, lnphi);
-  const double renamed = freeWaterKindGibbs(a.NCOMP, t, p, dry, !vapour, saturated, lnphi);
-  return own - renamed < kAnswerUnstable;
-}
-
-// Whether the one hydrocarbon phase of A beside free water, which the single-phase rule would
-// rename (its arguments as renameRaisesGibbs's), keeps its flash's name: a vapour, where it lies
-// the lower in its own words and is the model's stable state with a trial's end taken as either
-// kind (the plain check, whose trials take the kind of their pseudo-critical constants, would
-// judge the renamed phase, not the one that stands). The set's water words YWD and XWD, as the
-// flash left them, are A's while it is judged; the renamed phase's are given back after.
-bool keepsFlashName(const flash::IsothermalFlash& a, std::span<const double> dry, bool vapour,
-                    double ownWater, double saturated, std::span<double> lnphi, double ywd,
-                    double xwd) {
-  if (!vapour || !renameRaisesGibbs(a, dry, vapour, ownWater, saturated, lnphi)) return false;
-  const double renamedYwd = problem::THCTL.ywd, renamedXwd = problem::THCTL.xwd;
-  problem::THCTL.ywd = ywd;
-  problem::THCTL.xwd = xwd;
-  if (answerStands(eitherKindJudge(a))) return true;
-  problem::THCTL.ywd = renamedYwd;
-  problem::THCTL.xwd = renamedXwd;
-  return false;
-}
-
 }  // namespace
 
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
@@ -318,9 +283,6 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   const bool renamedVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, wet, renamedNamed);
   const bool rename = leftOver > kFreeWaterNoPhase && renamedNamed && renamedVapour == vapour &&
                       (ownVapour != hasVapour || saturated > ownWater);
-  if (rename && keepsFlashName(a, dryPhase, hasVapour, ownWater, saturated, k, ywd, xwd)) {
-    return flash::SplitVerdict::Stable;
-  }
   if (rename) {
     return putFreeWaterPhase(a, vapour, wet, w, amount, ownWater) ? renamedVerdict(a, vapour)
                                                                   : keep();

@@ -45,15 +45,11 @@ struct AnswerPhase {
 // identification from their water-free pseudo-critical constants (pseudoCriticalVapour):
 //   tpd(w) = sum_i w_i (ln f_i(w) - ln f_i(x)).
 // (Judged by its lesser distance instead, a dense gas would pass for a liquid holding more
-// water than the gas, and the model's dilution alone would put it below the plane. The names
-// judge so, EITHERKIND, only a lone phase that keeps its flash's name where the single-phase
-// rule would give it the name of higher Gibbs energy.)
+// water than the gas, and the model's dilution alone would put it below the plane.)
 struct AnswerBasis {
   std::int32_t excluded = -1;   // 0-based component left out of every phase; -1 none
   double vapourPressure = 0.0;  // kPa; above 0: the free-water basis
   double liquidShare = 1.0;     // the dry share of a trial liquid
-  bool eitherKind = false;      // the free-water basis: a trial's end judged as the lower of
-                                // the model's liquid and vapour (eitherKindJudge)
 };
 
 enum class AnswerVerdict {
@@ -70,9 +66,6 @@ struct AnswerCheck {
   double trialZ = 0.0;               // the trial's compressibility factor
   double phaseZ = 0.0;               // the unstable phase's compressibility factor
   bool waterSide = false;            // a free-water answer whose water the model refutes
-  bool otherKind = false;            // a lone hydrocarbon liquid beside free water that
-                                     // lies lower as the vapour (trial: its own
-                                     // hydrocarbons)
   double spread = 0.0;               // the largest difference in ln f of a component between
                                      // two phases' planes (the plain basis), or 0
   std::array<double, kLda> trial{};  // the trial that proved it, as mole fractions; on a

@@ -133,13 +133,6 @@ bool FreeWaterDriver::checked() {
              c.waterSide ? "WATER OF PHASE" : "PHASE", c.phase + 1, c.tm);
     }
     if (c.verdict != AnswerVerdict::Unstable || c.waterSide) return false;
-    // A lone liquid whose own hydrocarbons lie lower as the vapour is the vapour: the next
-    // round judges it so (near the closing of the hydrocarbons' pair, where their cubic has
-    // one root).
-    if (c.otherKind) {
-      if (putLonePhaseAsOtherKind(a_)) continue;
-      return false;
-    }
     // The refuted answer's kind, before the splits below write theirs over it.
     const bool vapour = a_.state->FVAPOR > kFreeWaterNoPhase;
     const bool onePhase = vapour != (a_.state->FLIQHC > kFreeWaterNoPhase);

@@ -12,9 +12,7 @@
 
 #include "flash/algorithms.hpp"
 #include "flash/multiphase/answer_check.hpp"
-#include "flash/multiphase/stability.hpp"
 #include "problem/problem.hpp"
-#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -106,56 +104,8 @@ std::optional<AnswerCheck> waterSideRefutes(const FreeWaterAnswer& f) {
   return std::nullopt;
 }
 
-// The scratch of otherKindRefutes: a phase's water-free fractions and ln phi.
-struct OtherKindWork {
-  std::array<double, kLda> dry{}, lnphi{};
-};
-
-// A lone hydrocarbon liquid beside free water whose own hydrocarbons lie lower as the vapour
-// (at the vapour's water VAPOURWATER) by more than the check's kAnswerUnstable: the trials'
-// minimisation takes a trial of the phase's own composition for the phase itself, and a
-// trial's kind follows its pseudo-critical identification, so neither proves this. Near the
-// closing of the hydrocarbons' pair, where their cubic has one root and both kinds are that
-// root, the kinds differ by about Z y_w - x_w in G/RT: the wet gas with 30 % water at 250 K and
-// 18,741 kPa, a liquid beside free water, lay 1.7e-6 above its own hydrocarbons as the vapour.
-// A lone vapour is not judged so: as a liquid holding more water than the gas, a dense gas
-// lies lower by the dilution alone (see AnswerBasis).
-std::optional<AnswerCheck> otherKindRefutes(const FreeWaterAnswer& f, double vapourWater,
-                                            double liquidWater) {
-  const bool vapour = f.fv > 0.0;
-  if (!(f.fw > 0.0) || vapour || !(f.fl > 0.0)) return std::nullopt;
-  const flash::IsothermalFlash& a = f.a;
-  const services::WorkFrame<OtherKindWork> work;
-  std::array<double, kLda>& dry = work->dry;
-  std::array<double, kLda>& lnphi = work->lnphi;
-  const std::span<const double> own = (vapour ? a.Y : a.X).first(f.n);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < f.n; ++i) {
-    dry[i] = i == f.w ? 0.0 : std::max(own[i], 0.0);
-    sum += dry[i];
-  }
-  if (!(sum > 0.0) || !std::isfinite(sum)) return std::nullopt;
-  for (std::size_t i = 0; i < f.n; ++i) dry[i] /= sum;
-  const std::span<const double> d(dry.data(), f.n);
-  const std::span<double> phi(lnphi.data(), f.n);
-  const double t = a.state->T, p = a.state->P;
-  const double ownG =
-      freeWaterKindGibbs(a.NCOMP, t, p, d, vapour, vapour ? a.Y[f.w] : a.X[f.w], phi);
-  const double otherG =
-      freeWaterKindGibbs(a.NCOMP, t, p, d, !vapour, vapour ? liquidWater : vapourWater, phi);
-  if (!(otherG - ownG < kAnswerUnstable)) return std::nullopt;
-  AnswerCheck c;
-  c.verdict = AnswerVerdict::Unstable;
-  c.otherKind = true;
-  c.phase = vapour ? kFreeWaterVapour : kFreeWaterLiquid;
-  c.tm = otherG - ownG;
-  std::copy(dry.begin(), dry.begin() + static_cast<std::ptrdiff_t>(f.n), c.trial.begin());
-  return c;
-}
-
-// The hydrocarbon phases of the answer judged by checkAnswer on the free-water basis (with
-// EITHERKIND, a trial's end as the lower of the model's two kinds).
-AnswerCheck hydrocarbonPhasesCheck(const FreeWaterAnswer& f, bool eitherKind) {
+// The hydrocarbon phases of the answer judged by checkAnswer on the free-water basis.
+AnswerCheck hydrocarbonPhasesCheck(const FreeWaterAnswer& f) {
   const flash::IsothermalFlash& a = f.a;
   const double t = a.state->T, p = a.state->P;
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
@@ -183,57 +133,10 @@ AnswerCheck hydrocarbonPhasesCheck(const FreeWaterAnswer& f, bool eitherKind) {
   basis.excluded = static_cast<std::int32_t>(f.w);
   basis.vapourPressure = partial(vapourWater);
   basis.liquidShare = dry(liquidWater);
-  basis.eitherKind = eitherKind;
-  const AnswerCheck c = checkAnswer(a.NCOMP, t, p, phases, basis);
-  if (c.verdict != AnswerVerdict::Stable) return c;
-  return otherKindRefutes(f, vapourWater, liquidWater).value_or(c);
+  return checkAnswer(a.NCOMP, t, p, phases, basis);
 }
 
 }  // namespace
-
-double freeWaterKindGibbs(std::int32_t n, double t, double p, std::span<const double> dry,
-                          bool vapour, double water, std::span<double> lnphi) {
-  const double share = 1.0 - std::clamp(water, 0.0, 1.0 - kDriestShare);
-  std::int32_t ist = 0;
-  double z = 0.0;
-  STPHSG(n, kLnPhiOnly, vapour ? kVapourOnly : kLiquidOnly, ist, t, vapour ? p * share : p, z, dry,
-         lnphi, nullptr);
-  if (ist != 0) return std::nan("");
-  double g = std::log(share);
-  for (std::size_t i = 0; i < dry.size(); ++i) {
-    if (dry[i] > 0.0) g += dry[i] * (std::log(dry[i]) + lnphi[i]);
-  }
-  return g;
-}
-
-bool putLonePhaseAsOtherKind(flash::IsothermalFlash& a) {
-  flash::SplitState& s = *a.state;
-  const std::int32_t idecnt = problem::THCTL.idecnt;
-  const std::size_t n = static_cast<std::size_t>(std::clamp(a.NCOMP, 0, kStabilityComponents));
-  if (idecnt < 1 || static_cast<std::size_t>(idecnt) > n) return false;
-  const auto w = static_cast<std::size_t>(idecnt - 1);
-  const bool vapour = s.FVAPOR > kFreeWaterNoPhase;
-  if (vapour == (s.FLIQHC > kFreeWaterNoPhase)) return false;
-  const std::span<double> own = (vapour ? a.Y : a.X).first(n);
-  const double amount = vapour ? s.FVAPOR : s.FLIQHC;
-  const double ownWater = own[w];
-  const double water = vapour ? problem::THCTL.xwd : problem::THCTL.ywd;
-  if (!(water >= 0.0 && water < 1.0) || !(ownWater >= 0.0 && ownWater < 1.0)) return false;
-  const double hydrocarbons = amount * (1.0 - ownWater);
-  const double newAmount = hydrocarbons / (1.0 - water);
-  const double freeWater = amount * ownWater + s.FWATER - newAmount * water;
-  if (!std::isfinite(newAmount) || !(freeWater > kFreeWaterNoPhase)) return false;
-  const std::span<double> other = (vapour ? a.X : a.Y).first(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    other[i] = i == w ? water : own[i] / (1.0 - ownWater) * (1.0 - water);
-  }
-  std::copy(other.begin(), other.end(), own.begin());
-  s.FVAPOR = vapour ? 0.0 : newAmount;
-  s.FLIQHC = vapour ? newAmount : 0.0;
-  s.FWATER = freeWater;
-  s.FTOTLQ = s.FLIQHC + s.FWATER;
-  return true;
-}
 
 AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a) {
   const auto replaced = currentAnswerJudges().freeWater;
@@ -267,10 +170,7 @@ bool dropFreeWaterTracePhases(flash::SplitState& s) {
   return dropped;
 }
 
-namespace {
-
-// The free-water check of A (hydrocarbonPhasesCheck's EITHERKIND given).
-AnswerCheck judgedOnTheModel(const flash::IsothermalFlash& a, bool eitherKind) {
+AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a) {
   const std::int32_t idecnt = problem::THCTL.idecnt;
   const std::size_t n = static_cast<std::size_t>(std::clamp(a.NCOMP, 0, kStabilityComponents));
   if (idecnt < 1 || static_cast<std::size_t>(idecnt) > n) return AnswerCheck{};
@@ -281,15 +181,7 @@ AnswerCheck judgedOnTheModel(const flash::IsothermalFlash& a, bool eitherKind) {
   if (const std::optional<AnswerCheck> c = waterSideRefutes(f)) return *c;
   // 3. The hydrocarbon phases on the free-water basis.
   if (problem::THCTL.waterOption == problem::kFreeWaterBesideEquilibrium) return AnswerCheck{};
-  return hydrocarbonPhasesCheck(f, eitherKind);
+  return hydrocarbonPhasesCheck(f);
 }
-
-}  // namespace
-
-AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a) {
-  return judgedOnTheModel(a, false);
-}
-
-AnswerCheck eitherKindJudge(const flash::IsothermalFlash& a) { return judgedOnTheModel(a, true); }
 
 }  // namespace multiphase

@@ -27,9 +27,7 @@ inline constexpr double kFreeWaterNoPhase = 1.0e-12;
 //   relative excess);
 // - each hydrocarbon phase, and a single phase, by checkAnswer on the free-water basis: water
 //   left out, the vapour at P (1 - y_w) with its vapour root, the liquid at P with its liquid
-//   root, trial vapours at the partial pressure of a vapour beside the answer's water; a lone
-//   hydrocarbon liquid beside free water is refuted too where its own hydrocarbons lie lower
-//   as the vapour, at the vapour's saturated water (otherKind);
+//   root, trial vapours at the partial pressure of a vapour beside the answer's water.
 // With the water-handling option that keeps water in the equation's phases the hydrocarbon
 // phases are not judged (their K-values are not this basis's), and an answer that passes the
 // balance and the water side is Untested. Untested where the set has no free-water
@@ -39,10 +37,6 @@ inline constexpr double kFreeWaterNoPhase = 1.0e-12;
 // (answer_check.hpp): judgeFreeWaterAnswer, unless a caller put another in its place.
 AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a);
 AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a);
-// judgeFreeWaterAnswer with each trial's end judged as the lower of the model's liquid and
-// vapour, not by the kind its pseudo-critical constants give it (AnswerBasis::eitherKind): the
-// test of a phase that keeps a name the single-phase rule would change.
-AnswerCheck eitherKindJudge(const flash::IsothermalFlash& a);
 
 // Whether the hydrocarbons of the phase X (N components at T, K, and P, kPa; the water W,
 // 0-based, left out) split as liquids: on the equation's basis at P, the phase on its liquid
@@ -52,18 +46,6 @@ AnswerCheck eitherKindJudge(const flash::IsothermalFlash& a);
 bool hydrocarbonsSplitAsLiquids(std::int32_t n, double t, double p, std::span<const double> x,
                                 std::size_t w);
 
-// G/RT of a mole of the hydrocarbons DRY (mole fractions of the N components, the water's 0)
-// in the free-water model's words of a vapour where VAPOUR (at P (1 - WATER) on its vapour
-// root), else of a liquid (at P on its liquid root), diluted by its water share WATER, ln P
-// left out: the basis of the check's tangent planes. LNPHI scratch of N. NaN where the
-// equation gives no number.
-double freeWaterKindGibbs(std::int32_t n, double t, double p, std::span<const double> dry,
-                          bool vapour, double water, std::span<double> lnphi);
-// A's lone hydrocarbon phase beside free water put in the other kind's words: the same
-// hydrocarbons holding that kind's saturated water (the set's water words YWD, XWD), the free
-// water the rest. False (A untouched) where A holds no such phase or no free water would be
-// left.
-bool putLonePhaseAsOtherKind(flash::IsothermalFlash& a);
 // Drops from the split state S each phase of no more than kFreeWaterNoPhase of the feed beside
 // a larger one, its amount going to the largest phase (FTOTLQ kept the liquids' sum): the
 // answer a caller gets is the one the check judged. Whether any was dropped.

@@ -17,40 +17,23 @@ namespace {
 constexpr std::size_t kPassedPointComponents = 50;
 
 // The free-water basis's distance of the trial W (normalised) from the phase of fugacities
-// ln f = LNF as the model's phase of one kind: its liquid at P of dry share LIQUIDSHARE where
-// LIQUID, else its vapour at PV; NaN when the evaluation gives no number.
-double kindDistance(std::int32_t n, double t, double p, const AnswerBasis& basis, bool liquid,
-                    std::span<const double> w, std::span<const double> lnf,
-                    std::span<double> lnphi) {
+// ln f = LNF: W as the model's liquid at P of dry share LIQUIDSHARE or as its vapour at PV,
+// by the identification of a phase from its water-free pseudo-critical constants
+// (pseudoCriticalVapour); 0 when the evaluation gives no number.
+double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basis,
+                     std::span<const double> w, std::span<const double> lnf,
+                     std::span<double> lnphi) {
   const std::size_t nn = checkCount(n);
+  const bool liquid = !pseudoCriticalVapour(n, t, p, w);
   const double at = liquid ? p : basis.vapourPressure;
   const double term = std::log(liquid ? basis.liquidShare * p : basis.vapourPressure);
   std::int32_t ist = 0;
   double z = 0.0;
   STPHSG(n, kLnPhiOnly, liquid ? kLiquidOnly : kVapourOnly, ist, t, at, z, w, lnphi, nullptr);
-  if (ist != 0) return std::nan("");
+  if (ist != 0) return 0.0;
   double tpd = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
     if (w[i] > 0.0) tpd += w[i] * (std::log(w[i]) + lnphi[i] + term - lnf[i]);
-  }
-  return tpd;
-}
-
-// The free-water basis's distance of the trial W (normalised) from the phase of fugacities
-// ln f = LNF: W as the model's liquid at P of dry share LIQUIDSHARE or as its vapour at PV,
-// by the identification of a phase from its water-free pseudo-critical constants
-// (pseudoCriticalVapour), or with the basis's eitherKind as whichever lies lower; 0 when the
-// evaluation gives no number.
-double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basis,
-                     std::span<const double> w, std::span<const double> lnf,
-                     std::span<double> lnphi) {
-  double tpd = 0.0;
-  if (basis.eitherKind) {
-    const double liquid = kindDistance(n, t, p, basis, true, w, lnf, lnphi);
-    const double vapour = kindDistance(n, t, p, basis, false, w, lnf, lnphi);
-    tpd = std::isfinite(vapour) && !(liquid <= vapour) ? vapour : liquid;
-  } else {
-    tpd = kindDistance(n, t, p, basis, !pseudoCriticalVapour(n, t, p, w), w, lnf, lnphi);
   }
   return std::isfinite(tpd) ? tpd : 0.0;
 }

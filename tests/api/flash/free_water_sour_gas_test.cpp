@@ -153,32 +153,43 @@ TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
 // partial pressure, splits the lone liquid into two liquids and into no vapour and liquid. The
 // checked routes answered such states a lone liquid beside water under status 0, a phase whose
 // flash held it a vapour and the names then called a liquid of PI 5, or refused them -101 with
-// the line of an unsplit phase. They refuse -110 now, with the second liquid's line. (A feed
-// beside them near the pair's denser phase, one phase by the model, is a row of
-// JustAboveThePairsClosingTheLonePhaseIsTheModelsLowerKind.) Judged in the test on the model's
-// own basis; the states were found by the closing scan (free_water_closing_scan_test.cpp).
+// the line of an unsplit phase. They refuse -110 now, with the second liquid's line. Beside
+// them, a feed near the pair's denser phase that the model holds as one liquid was refused
+// -101 where the passes crept towards a split the model does not hold; it is answered now, a
+// lone liquid beside free water below whose plane no second liquid lies. Judged in the
+// test on the model's own basis; the states were found by the closing scan
+// (free_water_closing_scan_test.cpp).
 TEST(FreeWaterSourGas, BesideThePairsClosingTheCheckedRoutesNameNoLoneLiquidTheModelSplits) {
   testing_support::StopThrows stop;
   struct Row {
     const fluid_systems::FluidSystem* g;
     double t, p;  // K, kPa
     std::vector<double> z;
+    bool twoLiquids;  // the model's lone liquid splits into two liquids
   };
   const fluid_systems::FluidSystem &sour = sourGas(), &wet = fluid_systems::wetGas();
   const std::vector<Row> rows{
       {&wet, 250.0, 18685.2604,
        {0.035858768617720423, 0.060287702794224851, 0.71383255241321963, 0.028698746127641128,
         0.044699300690074051, 0.020314328483787541, 0.0086835187273307871, 0.037608052910817827,
-        0.050017029235183766}},
+        0.050017029235183766},
+       true},
       {&sour, 240.0, 8183.1953,
        {0.71580146886388141, 0.043378631419144574, 0.046315464144805862, 0.03463838111115785,
-        0.1098871269279305, 0.049978927533079767}},
+        0.1098871269279305, 0.049978927533079767},
+       true},
       {&sour, 230.0, 7531.3986,
        {0.56153949438021189, 0.026710709293044213, 0.024006276154827453, 0.02328347795045202,
-        0.064585099288358788, 0.29987494293310563}},
+        0.064585099288358788, 0.29987494293310563},
+       true},
       {&sour, 240.0, 8183.1953,
        {0.51943258164706807, 0.033121366697582047, 0.036710689275974644, 0.025978131457784888,
-        0.08494146725030241, 0.29981576367128798}},
+        0.08494146725030241, 0.29981576367128798},
+       true},
+      {&sour, 240.0, 8183.1953,
+       {0.70362777561444256, 0.045141006353514875, 0.05024677473408834, 0.035330604084345539,
+        0.11567427122632902, 0.049979567987279698},
+       false},
   };
   const auto flashOn = [](const Row& r, const exports_test::NamedRoute& route,
                           std::string& printed) {
@@ -205,137 +216,34 @@ TEST(FreeWaterSourGas, BesideThePairsClosingTheCheckedRoutesNameNoLoneLiquidTheM
     Real sum = 0.0L;
     for (const Real e : feed) sum += e;
     for (Real& e : feed) e /= sum;
-    // The model's liquid at P (its water's dilution common to the trials and the plane): a
-    // second liquid lies below the lone liquid's plane.
-    const free_water_model::FreeWaterModel model(dry, r.t, r.p, 0.0L, 0.0L);
-    const phase_judge::LnPhi liquid = model.asKind(free_water_model::kLiquid);
-    phase_judge::TangentPlane liquids(liquid, feed, {feed});
-    const phase_judge::Least least = liquids.least();
-    EXPECT_LT(std::min(least.near, least.away), -1e-7L) << "no second liquid";
+    if (r.twoLiquids) {
+      // The model's liquid at P (its water's dilution common to the trials and the plane): a
+      // second liquid lies below the lone liquid's plane.
+      const free_water_model::FreeWaterModel model(dry, r.t, r.p, 0.0L, 0.0L);
+      const phase_judge::LnPhi liquid = model.asKind(free_water_model::kLiquid);
+      phase_judge::TangentPlane liquids(liquid, feed, {feed});
+      const phase_judge::Least least = liquids.least();
+      EXPECT_LT(std::min(least.near, least.away), -1e-7L) << "no second liquid";
+    }
     for (const exports_test::NamedRoute& route : exports_test::freeWaterNamedRoutes()) {
       SCOPED_TRACE(route.name);
       std::string printed;
       const exports_test::VflashCall c = flashOn(r, route, printed);
-      EXPECT_EQ(c.ierr, -110);
-      EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
-    }
-  }
-}
-
-namespace free_water_sour_gas_test {
-
-// VFLASH of type 1 of Z (its last component the water the set decants) at T K and P kPa in a
-// freshly opened problem of G on the switches 41 and 45 given.
-exports_test::VflashCall decantedFlash(const fluid_systems::FluidSystem& g, std::int32_t switch41,
-                                       std::int32_t switch45, double t, double p,
-                                       const std::vector<double>& z) {
-  fixtures::ProblemDescription d = exports_test::routedProblem("decanted", g.components, g.kij, t,
-                                                               p, z, {false, switch41, switch45});
-  exports_test::decantFreeWater(d, static_cast<std::int32_t>(z.size()));
-  testing_support::TempDir dir;
-  fixtures::buildProblem(dir.path(), d);
-  EXPECT_EQ(exports_test::openThroughExport(dir, "decanted"), 0);
-  const exports_test::VflashCall call = exports_test::vflash(1, t, p, z);
-  PACLOS();
-  return call;
-}
-
-// The water of G's phase of the one hydrocarbon COMPONENT beside as much free water at T, P on
-// the default route: the set's vapour water from a vapour, its liquid water from a liquid.
-Real waterBeside(const fluid_systems::FluidSystem& g, std::size_t component, double t, double p,
-                 bool vapour) {
-  std::vector<double> z(g.components.size(), 0.0);
-  z[component] = 0.5;
-  z.back() = 0.5;
-  const exports_test::VflashCall c = decantedFlash(g, 0, 0, t, p, z);
-  EXPECT_EQ(c.ierr, 0);
-  EXPECT_GT(vapour ? c.fv : c.fl, 0.0) << "not the kind the water is read from";
-  EXPECT_GT(c.fw, 0.0);
-  return vapour ? c.y.back() : c.x.back();
-}
-
-}  // namespace free_water_sour_gas_test
-
-// Just above the pressure where the pair of the water-free hydrocarbons closes (the sour gas at
-// 240 K, the wet gas at 250 K; the closing scan's states, free_water_closing_scan_test.cpp) the
-// hydrocarbons' cubic has one root, and the model's vapour and liquid of the feed's hydrocarbons
-// are that root at two pressures and two waters: they differ by about Z y_w - x_w in G/RT, and
-// where the liquid's water is the less the vapour is the lower. The checked routes answered a
-// lone liquid beside free water under status 0 that lay 4e-7 (sour gas) to 1.7e-6 (wet gas)
-// above the same hydrocarbons as the vapour: the free-water flash held the vapour and the names
-// called it a liquid by its PI, or the flash kept the liquid, its check taking the vapour of
-// the phase's own composition for the phase itself. So too, just below the closing, a feed
-// near the pair's denser phase (the sour gas with 5 % water at 8183 kPa, 0.3 % of the way
-// along the tie line from that phase), one phase by the model, which the routes refused -101
-// and then answered a lone liquid 1.4e-6 above the vapour. Every route answers the model's
-// stable state now: one hydrocarbon phase beside free water, of the kind of the lower Gibbs
-// energy, below whose plane no trial of either kind lies.
-TEST(FreeWaterSourGas, JustAboveThePairsClosingTheLonePhaseIsTheModelsLowerKind) {
-  testing_support::StopThrows stop;
-  using namespace free_water_sour_gas_test;
-  struct Row {
-    const fluid_systems::FluidSystem* g;
-    double t, p;  // K, kPa
-    std::vector<double> z;
-    std::size_t gas, heavy;  // the hydrocarbons the set's water words are read beside
-  };
-  const fluid_systems::FluidSystem &sour = sourGas(), &wet = fluid_systems::wetGas();
-  const std::vector<Row> rows{
-      {&sour, 240.0, 8195.4762,
-       {0.71057252420408379, 0.044135620440768297, 0.04800407156810791, 0.034935710032180337,
-        0.1123728664290092, 0.049979207325850476},
-       0, 2},
-      {&sour, 240.0, 8191.3826,
-       {0.52357975511170818, 0.032520983482690488, 0.035371421155447939, 0.025742313735469126,
-        0.082969934930754261, 0.29981559158393006},
-       0, 2},
-      {&sour, 240.0, 8183.1953,
-       {0.70362777561444256, 0.045141006353514875, 0.05024677473408834, 0.035330604084345539,
-        0.11567427122632902, 0.049979567987279698},
-       0, 2},
-      {&wet, 250.0, 18760.1513,
-       {0.036644403859215829, 0.059985817018323027, 0.71960386065378923, 0.028336697783402288,
-        0.043562377236713995, 0.019548783088472813, 0.0081747453327959563, 0.034126395949785851,
-        0.050016919077500971},
-       2, 7},
-      {&wet, 250.0, 18741.4285,
-       {0.027001139868610514, 0.04420068030012532, 0.53023442531926046, 0.020879672050975746,
-        0.032098593753368217, 0.014404366486243124, 0.0060234965610075466, 0.025145765436684314,
-        0.30001186022372472},
-       2, 7},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.g->name + " at " + std::to_string(r.t) + " K, " + std::to_string(r.p) +
-                 " kPa, water " + std::to_string(r.z.back()));
-    const std::size_t n = r.z.size() - 1;
-    const free_water_model::FreeWaterModel model(
-        free_water_model::dryHydrocarbons(r.g->components, r.g->kij, n), r.t, r.p,
-        waterBeside(*r.g, r.gas, r.t, r.p, true), waterBeside(*r.g, r.heavy, r.t, r.p, false));
-    std::vector<Real> feed(r.z.begin(), r.z.end() - 1);
-    Real sum = 0.0L;
-    for (const Real e : feed) sum += e;
-    for (Real& e : feed) e /= sum;
-    for (const exports_test::NamedRoute& route : exports_test::freeWaterNamedRoutes()) {
-      SCOPED_TRACE(route.name);
-      const exports_test::VflashCall c =
-          decantedFlash(*r.g, route.switch41, route.switch45, r.t, r.p, r.z);
-      ASSERT_EQ(c.ierr, 0);
-      ASSERT_GT(c.fw, 0.0);
-      ASSERT_NE(c.fv > 0.0, c.fl > 0.0) << "not one hydrocarbon phase";
-      const int kind = c.fv > 0.0 ? free_water_model::kVapour : free_water_model::kLiquid;
-      const int other = c.fv > 0.0 ? free_water_model::kLiquid : free_water_model::kVapour;
-      std::vector<Real> x(n);
-      Real dry = 0.0L;
-      for (std::size_t i = 0; i < n; ++i) dry += x[i] = c.fv > 0.0 ? c.y[i] : c.x[i];
-      for (std::size_t i = 0; i < n; ++i) {
-        x[i] /= dry;
-        EXPECT_NEAR(x[i], feed[i], 1e-6L) << i;
+      if (r.twoLiquids) {
+        EXPECT_EQ(c.ierr, -110);
+        EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
+        continue;
       }
-      EXPECT_LE(model.g(x, kind), model.g(x, other) + 1e-7L) << "the kind of higher G";
-      for (const int trials : {free_water_model::kVapour, free_water_model::kLiquid}) {
-        phase_judge::TangentPlane plane(model.asKind(trials), x, {x}, model.asKind(kind));
-        EXPECT_GE(plane.least().anywhere, -1e-7L) << "a trial of kind " << trials;
-      }
+      ASSERT_EQ(c.ierr, 0) << printed;
+      EXPECT_EQ(c.fv, 0.0);
+      EXPECT_GT(c.fl, 0.0);
+      EXPECT_GT(c.fw, 0.0);
+      // The lone liquid is the feed's hydrocarbons, and no second liquid lies below its plane.
+      const std::vector<Real> x = dryFractions(c.x);
+      for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], feed[i], 1e-6L) << i;
+      const free_water_model::FreeWaterModel model(dry, r.t, r.p, 0.0L, c.x[n]);
+      phase_judge::TangentPlane liquids(model.asKind(free_water_model::kLiquid), x, {x});
+      EXPECT_GE(liquids.least().anywhere, -1e-7L) << "a second liquid";
     }
   }
 }

@@ -17,7 +17,6 @@
 #include "routed_problem.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/fluid_systems.hpp"
-#include "support/free_water_model.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -231,8 +230,7 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
 // - beside free water, a dense gas of 0.78 methane (nitrogen to n-pentane) at 15,000 kPa: the
 //   free-water flash (41 = 2, -1) called it a liquid at 265 K and a vapour at 280 and 310 K, the
 //   routes whose answers the router converges on the free-water basis (41 = 3, 1000, 45) the
-//   other way round; at 265 K, where the rule names it a liquid, that liquid lies above the
-//   same hydrocarbons as the model's vapour, and every route answers the vapour;
+//   other way round;
 // - all the water dissolved, no free water: the same gas with 0.5 % water at 400 and 450 K,
 //   20,000 kPa, one phase that the equation's set named a liquid by its phase identification
 //   parameter alone (1.12 and 1.02), was the free-water set's vapour on every route; beyond
@@ -241,34 +239,6 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
 // a name that changed where the free water goes made the enthalpy jump at the water dew point
 // (free_water_basis_test.cpp). On every route the same free water, and the answer keeps the
 // feed's balance.
-// How far the lone vapour C answered of S at ST lies below the same hydrocarbons as the
-// model's liquid (G/RT per mole of hydrocarbons, support/free_water_model.hpp): the vapour at
-// its own water, the liquid at the water of n-pentane's liquid beside free water there.
-Real vapourBelowLiquid(const MapSystem& s, const MapState& st, const exports_test::VflashCall& c) {
-  const std::size_t n = st.z.size() - 1;
-  std::vector<double> pentane(st.z.size(), 0.0);
-  pentane[n - 1] = 0.5;
-  pentane[n] = 0.5;
-  testing_support::TempDir dir;
-  fixtures::ProblemDescription d = exports_test::routedProblem(
-      "pentane", s.components, s.kij, st.t, st.p, pentane, {false, 0, 0});
-  exports_test::decantFreeWater(d, static_cast<std::int32_t>(st.z.size()));
-  fixtures::buildProblem(dir.path(), d);
-  EXPECT_EQ(exports_test::openThroughExport(dir, "pentane"), 0);
-  const exports_test::VflashCall liquid = exports_test::vflash(1, st.t, st.p, pentane);
-  PACLOS();
-  EXPECT_GT(liquid.fl, 0.0);
-  EXPECT_GT(liquid.fw, 0.0);
-  const free_water_model::FreeWaterModel model(
-      free_water_model::dryHydrocarbons(s.components, s.kij, n), st.t, st.p, c.y[n],
-      liquid.x[n]);
-  std::vector<Real> dry(c.y.begin(), c.y.begin() + static_cast<std::ptrdiff_t>(n));
-  Real sum = 0.0L;
-  for (const Real e : dry) sum += e;
-  for (Real& e : dry) e /= sum;
-  return model.g(dry, free_water_model::kVapour) - model.g(dry, free_water_model::kLiquid);
-}
-
 TEST(PhasesOnce, TheFreeWaterSetsHydrocarbonPhaseHasOneNameOnEveryRoute) {
   testing_support::StopThrows stop;
   const MapSystem gasWater = mapped(fluid_systems::naturalGasWater());
@@ -324,14 +294,7 @@ TEST(PhasesOnce, TheFreeWaterSetsHydrocarbonPhaseHasOneNameOnEveryRoute) {
       ASSERT_NE(c.fv > 0.0, c.fl > 0.0) << words;
       const bool vapour = c.fv > 0.0;
       const std::vector<double>& phase = vapour ? c.y : c.x;
-      // The rule's name, or beside free water the vapour where the rule's liquid lies above it
-      // on the model by more than the check's 1e-7 (at 265 K: the liquid is unstable there).
-      if (vapour != mixture_maps::vapourByTheRule(eos, {phase.begin(), phase.end()})) {
-        EXPECT_TRUE(vapour && row.freeWater) << words;
-        if (vapour) {
-          EXPECT_LT(vapourBelowLiquid(gasWater, st, c), -1e-7L) << words;
-        }
-      }
+      EXPECT_EQ(vapour, mixture_maps::vapourByTheRule(eos, {phase.begin(), phase.end()})) << words;
       if (firstName < 0) firstName = vapour ? 1 : 0;
       EXPECT_EQ(vapour ? 1 : 0, firstName) << words;
       // The phase holds its name's saturated water on every route, the free water the rest.
