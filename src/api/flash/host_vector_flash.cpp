@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "api/flash/kept_resets.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "flash/host_flash.hpp"
@@ -22,6 +23,9 @@ constexpr std::int32_t kPressureOfEntropy = 8, kTemperatureOfEntropy = 9;
 std::vector<float> hostFeed;
 
 }  // namespace
+
+// The copy holds no feed of the problem closed; its capacity stays warm.
+void kept_values::hostVectorFlash() { std::fill(hostFeed.begin(), hostFeed.end(), 0.0F); }
 
 bool searchesGivenValue(std::int32_t iftype) {
   return iftype == kPressureOfEnthalpy || iftype == kTemperatureOfEnthalpy ||

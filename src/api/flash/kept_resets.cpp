@@ -10,6 +10,7 @@ namespace api_flash {
 void installKeptResets() {
   for (const services::KeptValuesReset reset :
        {&kept_values::compositionFlash, &kept_values::entropySpecification,
+        &kept_values::hostVectorFlash,
         &kept_values::phasePropertiesCall, &kept_values::phaseProperty, &kept_values::rootSearch,
         &kept_values::saturationPointCheck, &kept_values::setVerdicts,
         &kept_values::unitConversions, &kept_values::vapourFractionSearch}) {

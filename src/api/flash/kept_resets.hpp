@@ -12,6 +12,7 @@ void installKeptResets();
 namespace kept_values {
 void compositionFlash();
 void entropySpecification();
+void hostVectorFlash();
 void phasePropertiesCall();
 void phaseProperty();
 void rootSearch();
