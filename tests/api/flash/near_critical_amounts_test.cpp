@@ -254,17 +254,64 @@ std::vector<MapState> besideTieLineEnds(const MapSystem& s, double t, double p0,
   return states;
 }
 
+// The split of the feed of MET (a state a search reported, beside one of S at the pressure P0
+// whose split is START) by the tests' equation: the exact split from START where that converges;
+// else the tie line of START continued to MET's pressure (from the midpoint of its phases, which
+// stays inside it), and the feed, a binary, as one phase where the lever rule puts it beyond
+// either end, else split from that tie line. A search for the pressure of a given entropy can
+// land where the feed has just left the split (the tie line shrinks towards its closing): 0.01 %
+// below the closing at 310 K the pressure found 1.9e-6 above the base's puts the feed 0.18 % of
+// the tie line beyond its end, and there the exact split's steps, which keep every amount
+// positive, stall against the end with a phase of 3.2e-4 left and a residual of 1.8e-11 in ln f,
+// no split at all.
+Split splitAtStateMet(const MapSystem& s, double p0, const MapState& met,
+                      const pr_reference::Phases& start) {
+  const std::vector<Real> z(met.z.begin(), met.z.end());
+  const Split exact = exactSplit(mixture_maps::equationOf(s, met), z, start);
+  if (exact.beta.size() == 2 && exact.residual < 1e-13L) return exact;
+  const std::vector<std::vector<Real>>& x0 = start.x;
+  std::vector<double> mid;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    mid.push_back(static_cast<double>((x0[0][i] + x0[1][i]) / 2.0L));
+  }
+  const std::optional<TieLine> line = continuedSplit(s, met.t, met.p, mid, {p0, mid, start});
+  if (!line) return {};
+  const std::vector<std::vector<Real>>& x = line->phases.x;
+  Real along = 0.0L, length = 0.0L;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    along += (z[i] - x[0][i]) * (x[1][i] - x[0][i]);
+    length += (x[1][i] - x[0][i]) * (x[1][i] - x[0][i]);
+  }
+  const Real b = along / length;
+  if (!(b > 0.0L && b < 1.0L)) return {{1.0L}, {z}, 0.0L};
+  return exactSplit(mixture_maps::equationOf(s, met), z, {{1.0L - b, b}, x, {}});
+}
+
 // The searches of each state of S on each checked route (besideTieLineEnds, its split per state
 // in STARTS), given what the route's own flash at the state (the base) reports: its enthalpy
-// (type 2, P found; type 3, T found), its entropy (type 9, T found) and, where it holds a vapour
-// and a liquid, its vapour fraction (type 12, T found). Each answers under status 0 with the
-// phase amounts of the exact split at the state it reports within 1e-6, each phase once; the
-// temperature of types 3 and 9 within 1e-7 of the base's and what the rounding of the value
-// given allows (searchedStateAllowance), of type 12 within 1e-7. A route without the
+// (type 2, P found; type 3, T found), its entropy (type 8, P found; type 9, T found) and its
+// vapour fraction (type 12, T found). Each answers under status 0 with the phase amounts of the
+// split at the state it reports (splitAtStateMet) within 1e-6, each phase once, and passes the
+// tests' tangent-plane judge there; the temperature
+// of types 3 and 9 within 1e-7 of the base's and what the rounding of the value given allows
+// (searchedStateAllowance), of type 12 within 1e-7; the pressure of type 8 within 1e-5 of the
+// base's and its entropy within 1e-5 of the value given, as the header promises (the entropy of
+// two liquids hardly changes with the pressure: the base's words, rounded to single precision,
+// name its pressure only to some 3e-6). A pair of liquids holds no vapour, and a fraction of 0
+// asks for its bubble point: where the route's own bubble point at the pressure (type 7 from
+// the base's temperature) answers, the search answers a state without vapour within 1e-5 of its
+// temperature, as the header promises (every state between holds no vapour either: the search's
+// trial at the enthalpy of its limit, an enthalpy flash not refined onto it, answered 3.6e-4 K
+// above the bubble point 0.05 % below the closing, a regression value); where
+// the bubble point is refused (-101: a feed beside the end of the lighter liquid, which cooled
+// forms the denser one, a dew point, and heated stays two liquids up to some 316 K, where the
+// lighter is named a vapour holding half the feed, the fraction jumping from 0 to about 0.5),
+// so is the search, for its bubble point (-151). A route without the
 // liquid-liquid code refuses the base where the pair is two liquids (-110).
 void expectSearchesOnTheExactSplit(const MapSystem& s,
                                    const std::vector<pr_reference::Phases>& starts) {
-  constexpr std::int32_t kEnthalpyAtT = 2, kEnthalpyAtP = 3, kEntropyAtP = 9, kFraction = 12;
+  constexpr std::int32_t kEnthalpyAtT = 2, kEnthalpyAtP = 3, kBubbleAtP = 7, kEntropyAtT = 8,
+                         kEntropyAtP = 9, kFraction = 12;
   for (std::size_t k = 0; k < s.states.size(); ++k) {
     const MapState& st = s.states[k];
     SCOPED_TRACE(mixture_maps::describeState(s, st));
@@ -283,9 +330,10 @@ void expectSearchesOnTheExactSplit(const MapSystem& s,
       }
       const exports_test::VflashCall beside =
           exports_test::vflash(1, st.t * (1.0 + 1e-6), st.p, st.z);
-      std::vector<std::int32_t> types{kEnthalpyAtT, kEnthalpyAtP, kEntropyAtP};
-      if (base.fv > 0.0 && base.fl > 0.0) types.push_back(kFraction);
-      for (const std::int32_t type : types) {
+      const exports_test::VflashCall bubble = exports_test::vflash(kBubbleAtP, st.t, st.p, st.z);
+      const bool twoLiquids = base.fv == 0.0;
+      for (const std::int32_t type :
+           {kEnthalpyAtT, kEnthalpyAtP, kEntropyAtT, kEntropyAtP, kFraction}) {
         SCOPED_TRACE("type " + std::to_string(type));
         exports_test::VflashCall c;
         c.type = type;
@@ -297,18 +345,30 @@ void expectSearchesOnTheExactSplit(const MapSystem& s,
         c.s = base.entropy();
         c.vfrac = base.fv;
         c.run();
+        if (type == kFraction && twoLiquids && bubble.ierr != 0) {
+          EXPECT_EQ(bubble.ierr, -101);
+          EXPECT_EQ(c.ierr, -151);
+          continue;
+        }
         ASSERT_EQ(c.ierr, 0);
         const MapState met = mixture_maps::vflashStateMet(st, c);
-        const std::vector<Real> z(met.z.begin(), met.z.end());
-        const Split exact = exactSplit(mixture_maps::equationOf(s, met), z, starts[k]);
-        ASSERT_EQ(exact.beta.size(), 2u);
+        const Split exact = splitAtStateMet(s, st.p, met, starts[k]);
+        ASSERT_FALSE(exact.beta.empty());
         ASSERT_LT(exact.residual, 1e-13L);
         const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
         EXPECT_LE(amountsApart(a, exact), 1e-6L)
             << "answer " << phase_judge::describe(a) << " at " << c.tOut << " K, " << c.pOut
-            << "\nexact " << exact.beta[0] << " / " << exact.beta[1];
-        if (type == kFraction) {
+            << "\nexact " << exact.beta[0] << " / " << exact.beta.back();
+        const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, {c.ierr, met, a});
+        EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(a);
+        if (type == kFraction && twoLiquids) {
+          EXPECT_EQ(c.fv, 0.0);
+          EXPECT_LE(std::abs(c.tOut - bubble.tOut), 1e-5 * bubble.tOut);
+        } else if (type == kFraction) {
           EXPECT_LE(std::abs(c.tOut - base.tOut), 1e-7 * base.tOut);
+        } else if (type == kEntropyAtT) {
+          EXPECT_LE(std::abs(c.pOut - base.pOut), 1e-5 * base.pOut);
+          EXPECT_LE(std::abs(c.entropy() - base.entropy()), 1e-5 * std::abs(base.entropy()));
         } else if (type != kEnthalpyAtT) {
           EXPECT_LE(std::abs(c.tOut - base.tOut),
                     exports_test::searchedStateAllowance(base, beside, type == kEntropyAtP));
@@ -420,7 +480,12 @@ TEST(NearCriticalAmounts, FeedsBesideTheEndsOfATieLineJustBelowTheCriticalPressu
 // searches held the amounts of their last flash's state, up to half a place of the
 // single-precision word from the one they report, 1e-5 to 6e-5 from that state's split on every
 // route (a search's trials also take such a pair within 1e-10 in ln f where rounding stops
-// the Newton steps, up to 8e-4 off). Only the sanitized row runs under the sanitizers.
+// the Newton steps, up to 8e-4 off). The entropy of the two liquids at 310 K changes by less
+// than the rounding of its words over 3e-6 of the pressure, so the search for the pressure of
+// that entropy (type 8) lands up to 1.9e-6 from the base's, where 0.01 % below the closing the
+// feed beside the denser liquid's end is one phase; and their vapour fraction of 0 is answered
+// beside the denser liquid's end and refused beside the lighter one's, as the route's own bubble
+// point is (expectSearchesOnTheExactSplit). Only the sanitized row runs under the sanitizers.
 TEST(NearCriticalAmounts, SearchesEndingBesideTheEndsOfATieLineOnEveryRoute) {
   testing_support::StopThrows stop;
   using near_critical_amounts::besideTieLineEnds;
