@@ -479,7 +479,7 @@ TEST(NearCriticalAmounts, VectorEnthalpySearchesBesideTheEndsOfATieLineOnEveryRo
         SCOPED_TRACE("type " + std::to_string(type));
         const near_critical_amounts::VectorAnswer a = vectorFlash(type, st.t, st.p, st.z, base.h);
         ASSERT_EQ(a.ierr, 0);
-        const std::vector<Real> z(a.met.z.begin(), a.met.z.end());
+        const std::vector<phase_judge::Real> z(a.met.z.begin(), a.met.z.end());
         const exact_split::Split exact =
             exact_split::exactSplit(mixture_maps::equationOf(s, a.met), z, starts[k]);
         ASSERT_LT(exact.residual, 1e-13L);
