@@ -156,8 +156,9 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
 FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
                        std::span<const double> dense);
 
-// A liquid of one component nearly pure beside a fluid: the water beside hydrocarbons. The
-// pair rule and the pressure line read a fluid beside such a liquid by its own saturation.
+// A liquid of one component nearly pure beside a fluid that holds less than half of it: the
+// water beside hydrocarbons. The pair rule and the pressure line read a fluid beside such a
+// liquid by its own saturation.
 inline constexpr double kNearlyPureLiquid = 0.9;
 
 // How the naming rule names two phases of one answer.

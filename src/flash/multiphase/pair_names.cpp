@@ -17,6 +17,22 @@ namespace {
 // The level of the method set's liquid-liquid K-value method.
 constexpr std::int32_t kPairLiquidLiquidLevel = 2;
 
+// Whether X is a liquid of more than kNearlyPureLiquid of one component beside the phase
+// BESIDE, which holds less than half of it (water beside a gas, nearly pure methane beside a
+// hydrogen sulphide-rich liquid). Two phases both so rich in one component are a pair near its
+// critical point, not a fluid beside a nearly pure liquid: the lean pipeline gas (0.905
+// methane) at 6568.34 kPa, within 1.2e-3 K of its bubble point at 210.3853 K, splits into
+// phases of 0.905 and some 0.91 methane, and read as a liquid beside a nearly pure one they
+// were two liquids, refused (-110) by the sets without liquid-liquid K-values, where 1e-3 K
+// higher the same tie lines gave a vapour and a liquid.
+bool nearlyPureBeside(std::span<const double> x, std::span<const double> beside) {
+  constexpr double kMostly = 0.5;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i] > kNearlyPureLiquid && !(i < beside.size() && beside[i] >= kMostly)) return true;
+  }
+  return false;
+}
+
 // A fluid beside a nearly pure liquid (phases A and B of one answer, of identities IA and
 // IB): where one is a liquid holding more than kNearlyPureLiquid of one component and the
 // other a fluid of one real root whose pseudo-critical estimate is in doubt, the fluid is named
@@ -48,9 +64,9 @@ constexpr std::int32_t kPairLiquidLiquidLevel = 2;
 void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const double> a,
                            PhaseIdentity& ia, std::span<const double> b, PhaseIdentity& ib) {
   if (!ia.evaluated || !ib.evaluated) return;
-  const auto nearlyPure = [](std::span<const double> x, const PhaseIdentity& id) {
-    return !id.vapour &&
-           std::any_of(x.begin(), x.end(), [](double e) { return e > kNearlyPureLiquid; });
+  const auto nearlyPure = [](std::span<const double> x, const PhaseIdentity& id,
+                             std::span<const double> beside) {
+    return !id.vapour && nearlyPureBeside(x, beside);
   };
   const auto name = [&](std::span<const double> fluid, PhaseIdentity& id,
                         std::span<const double> beside) {
@@ -63,7 +79,7 @@ void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const d
     id.vapour = side == FluidSide::Vapour;
     id.bySide = true;
   };
-  const bool aPure = nearlyPure(a, ia), bPure = nearlyPure(b, ib);
+  const bool aPure = nearlyPure(a, ia, b), bPure = nearlyPure(b, ib, a);
   if (aPure && !bPure) {
     name(b, ib, a);
   } else if (bPure && !aPure) {
@@ -95,8 +111,7 @@ PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
   // bubble point at 300 K, above its pseudo-critical temperature, is the liquid beside water.
   const PhaseIdentity& light = aLighter ? ia : ib;
   const std::span<const double> fluid = aLighter ? a : b, other = aLighter ? b : a;
-  const bool besidePure =
-      std::any_of(other.begin(), other.end(), [](double e) { return e > kNearlyPureLiquid; });
+  const bool besidePure = nearlyPureBeside(other, fluid);
   if (light.oneRoot && !light.bySide && !besidePure && !pseudoCriticalBeyondDoubt(n, t, p, fluid) &&
       t > flash::pseudoCriticals(n, fluid).tc) {
     return lighter;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_split.hpp"
 #include "exports_test_support.hpp"
 #include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
@@ -338,7 +339,12 @@ double upperDewPressure(const SearchSystem& s, const std::vector<double>& z, dou
 //     temperature (6630.59 kPa), from starts above it: the routes with liquid-liquid K-values
 //     name the dense gas and the phase it drops two liquids just below the point, and the
 //     bracket of their own flashes was not carried onto the boundary (-101 on 41 = 2, 3, 1000,
-//     -1 and switch 45; the routes without those K-values answered).
+//     -1 and switch 45; the routes without those K-values answered);
+//   - the lean pipeline gas's bubble temperature at 6568.34 kPa, 1.003 of its critical
+//     pressure: from 214.59 K, inside the two-phase region, the routes without liquid-liquid
+//     K-values refused it (-101). Within 1.2e-3 K above the point (210.3855-210.3865 K) their
+//     fixed-state flashes refused the near-critical split -110 as two liquids, both phases
+//     holding more than 0.9 methane, so the search met no split beside the point.
 TEST(NearCriticalSearches, PointsBesideACriticalPointAreAnsweredFromEitherSide) {
   testing_support::StopThrows stop;
   static const SearchSystem leanGas =
@@ -357,6 +363,7 @@ TEST(NearCriticalSearches, PointsBesideACriticalPointAreAnsweredFromEitherSide) 
   if (!testing_support::kInstrumented) {
     points.push_back(
         {&kCarbonDioxideRich, &kCarbonDioxideRichZ, kDewAtP, 7660.0, {290.0, 310.0}, 301.8, 303.0});
+    points.push_back({&leanGas, &leanGasZ, kBubbleAtP, 6568.34, {214.59, 205.0}, 205.0, 214.59});
   }
   for (const NearCriticalPoint& c : points) {
     const SearchSystem& s = *c.system;
@@ -380,7 +387,7 @@ TEST(NearCriticalSearches, PointsBesideACriticalPointAreAnsweredFromEitherSide) 
         ASSERT_EQ(point.ierr, 0);
         const double found = findsP ? point.pOut / 1000.0 : point.tOut;
         EXPECT_NEAR(found, boundary, 1e-6 * boundary);
-        if (c.type == kBubbleAtT) {
+        if (c.type == kBubbleAtT || c.type == kBubbleAtP) {
           EXPECT_LE(point.fv, kBubbleVapour);
         } else {
           EXPECT_GE(point.fv, 1.0 - kBubbleVapour);
@@ -517,6 +524,79 @@ TEST(NearCriticalSearches, CondensateDewTemperatureLiesOnEitherDewPoint) {
         EXPECT_GE(dew.fv, 1.0 - kBubbleVapour);
       }
       PACLOS();
+    }
+  }
+}
+
+// The mass density of the phase X of S on the tests' equation EOS, up to a factor common to one
+// state: M / V, V the molar volume (in covolumes, times the covolume sum x_i Tc_i / Pc_i).
+pr_reference::Real massDensity(const SearchSystem& s, const pr_reference::Cubic& eos,
+                               const std::vector<pr_reference::Real>& x) {
+  const std::vector<fixtures::ComponentSpec> c = search_systems::componentsOf(s);
+  pr_reference::Real mass = 0.0L, b = 0.0L;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    mass += x[i] * c[i].molecularWeight;
+    b += x[i] * c[i].criticalTemperature / c[i].criticalPressure;
+  }
+  return mass / (eos.volumeOverCovolume(x) * b);
+}
+
+// Near-critical splits just inside a saturation point, which the equilibrium's stability test
+// (a split only below 1e-9 of RT) cannot judge: the lean pipeline gas 7e-4 K above its bubble
+// point at 6568.34 kPa (210.3853 K), the phases some 1.6e-3 apart, which the routes without
+// liquid-liquid K-values refused as two liquids (-110), both holding more than 0.9 methane; the
+// condensate 4e-3 K above its lower dew point at 15,740 kPa (311.94106 K), 0.96 / 0.04. Each is
+// answered on every route as a vapour and a liquid, the vapour the lighter, and the exact split
+// of the equation (Newton steps from the answer, exact_split.hpp) is a split: its ln f equal
+// within 1e-10, both amounts positive, its Gibbs energy below the feed's. The answer's amounts
+// lie within 5e-4 of it: the exit converges a split within 0.05 in ln f, and beside a critical
+// point the amounts move far with a small step in ln f (the answers lie 2.2e-4 and 2.5e-4 off).
+TEST(NearCriticalSearches, SplitsJustInsideASaturationPointAreTheEquations) {
+  testing_support::StopThrows stop;
+  static const SearchSystem leanGas =
+      search_systems::searchSystem(outside_feeds::leanPipelineGas());
+  static const std::vector<double> leanGasZ = outside_feeds::leanPipelineGasFeed();
+  struct Row {
+    const SearchSystem* system;
+    const std::vector<double>* z;
+    double t, p;
+  };
+  const Row rows[] = {{&leanGas, &leanGasZ, 210.386, 6568.34},
+                      {&kCondensate, &kCondensateZ, 311.945, 15740.0}};
+  for (const Row& row : rows) {
+    const SearchSystem& s = *row.system;
+    const std::vector<double>& z = *row.z;
+    const std::size_t n = z.size();
+    const pr_reference::Cubic eos =
+        search_systems::equationOf(s, CubicForm::PengRobinson, row.t, row.p);
+    const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+    for (const RouteCase& r : kRoutes) {
+      SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(row.t) + " K, " + describe(r));
+      testing_support::TempDir dir;
+      ASSERT_TRUE(open(dir, s, z, row.t, row.p, r));
+      const exports_test::VflashCall at = exports_test::vflash(kFixedState, row.t, row.p, z);
+      PACLOS();
+      ASSERT_EQ(at.ierr, 0);
+      ASSERT_GT(at.fv, 0.0);
+      ASSERT_GT(at.fl, 0.0);
+      pr_reference::Phases answer;
+      answer.beta = {at.fl, at.fv};
+      answer.x = {{at.x.begin(), at.x.begin() + static_cast<std::ptrdiff_t>(n)},
+                  {at.y.begin(), at.y.begin() + static_cast<std::ptrdiff_t>(n)}};
+      const exact_split::Split exact = exact_split::exactSplit(eos, feed, answer);
+      ASSERT_EQ(exact.beta.size(), 2U);
+      EXPECT_LT(exact.residual, 1e-10L);
+      EXPECT_GT(exact.beta[0], 0.0L);
+      EXPECT_GT(exact.beta[1], 0.0L);
+      pr_reference::Real g = 0.0L;
+      for (std::size_t k = 0; k < 2; ++k) {
+        std::vector<pr_reference::Real> amounts(n);
+        for (std::size_t i = 0; i < n; ++i) amounts[i] = exact.beta[k] * exact.x[k][i];
+        g += eos.gibbs(amounts);
+      }
+      EXPECT_LT(g, eos.gibbs(feed));
+      EXPECT_LE(exact_split::amountsApart(mixture_maps::answerPhases(at), exact), 5e-4L);
+      EXPECT_LT(massDensity(s, eos, answer.x[1]), massDensity(s, eos, answer.x[0]));
     }
   }
 }
