@@ -548,9 +548,13 @@ pr_reference::Real massDensity(const SearchSystem& s, const pr_reference::Cubic&
 // condensate 4e-3 K above its lower dew point at 15,740 kPa (311.94106 K), 0.96 / 0.04. Each is
 // answered on every route as a vapour and a liquid, the vapour the lighter, and the exact split
 // of the equation (Newton steps from the answer, exact_split.hpp) is a split: its ln f equal
-// within 1e-10, both amounts positive, its Gibbs energy below the feed's. The answer's amounts
-// lie within 5e-4 of it: the exit converges a split within 0.05 in ln f, and beside a critical
-// point the amounts move far with a small step in ln f (the answers lie 2.2e-4 and 2.5e-4 off).
+// within 1e-10, both amounts positive, its Gibbs energy below the feed's. The answer is taken at
+// the state the call flashed, its words rounded to single precision; every route's amounts agree
+// within 1e-6, and lie within 1e-6 of the exact split or within a hundredth of what one
+// single-precision step of T moves it, whichever is more: beside the bubble point the vapour's
+// amount moves 2.7e-3 over that step (1.9e-5 K), so the last places of the constants, which the
+// tests' equation and the problem's files hold apart, move it by some 1e-5 (every route answers
+// 0.219383 where the exact split is 0.219373; the condensate's 0.960037 lies within 2e-7).
 TEST(NearCriticalSearches, SplitsJustInsideASaturationPointAreTheEquations) {
   testing_support::StopThrows stop;
   static const SearchSystem leanGas =
@@ -567,9 +571,7 @@ TEST(NearCriticalSearches, SplitsJustInsideASaturationPointAreTheEquations) {
     const SearchSystem& s = *row.system;
     const std::vector<double>& z = *row.z;
     const std::size_t n = z.size();
-    const pr_reference::Cubic eos =
-        search_systems::equationOf(s, CubicForm::PengRobinson, row.t, row.p);
-    const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+    double firstVapour = -1.0;
     for (const RouteCase& r : kRoutes) {
       SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(row.t) + " K, " + describe(r));
       testing_support::TempDir dir;
@@ -577,6 +579,10 @@ TEST(NearCriticalSearches, SplitsJustInsideASaturationPointAreTheEquations) {
       const exports_test::VflashCall at = exports_test::vflash(kFixedState, row.t, row.p, z);
       PACLOS();
       ASSERT_EQ(at.ierr, 0);
+      const mixture_maps::MapState met = mixture_maps::vflashStateMet({row.t, row.p, z}, at);
+      const pr_reference::Cubic eos =
+          search_systems::equationOf(s, CubicForm::PengRobinson, met.t, met.p);
+      const std::vector<pr_reference::Real> feed(met.z.begin(), met.z.end());
       ASSERT_GT(at.fv, 0.0);
       ASSERT_GT(at.fl, 0.0);
       pr_reference::Phases answer;
@@ -595,7 +601,16 @@ TEST(NearCriticalSearches, SplitsJustInsideASaturationPointAreTheEquations) {
         g += eos.gibbs(amounts);
       }
       EXPECT_LT(g, eos.gibbs(feed));
-      EXPECT_LE(exact_split::amountsApart(mixture_maps::answerPhases(at), exact), 5e-4L);
+      // What one single-precision step of T does to the exact split there.
+      const float up = std::nextafter(static_cast<float>(met.t), 1e9f);
+      const exact_split::Split stepped = exact_split::exactSplit(
+          search_systems::equationOf(s, CubicForm::PengRobinson, up, met.p), feed, answer);
+      ASSERT_EQ(stepped.beta.size(), 2U);
+      const pr_reference::Real allowance =
+          std::max(1e-6L, 0.01L * std::fabs(stepped.beta[1] - exact.beta[1]));
+      EXPECT_LE(exact_split::amountsApart(mixture_maps::answerPhases(at), exact), allowance);
+      if (firstVapour < 0.0) firstVapour = at.fv;
+      EXPECT_NEAR(at.fv, firstVapour, 1e-6);
       EXPECT_LT(massDensity(s, eos, answer.x[1]), massDensity(s, eos, answer.x[0]));
     }
   }
