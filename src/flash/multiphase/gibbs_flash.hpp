@@ -150,8 +150,10 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
 // (STABL from its K-values), Vapour where
 // the lighter phase of the split turns vapour-like by its identity (identifyPhase) while its
 // mass density changes by less than 40 % a step (the pair follows without a break from a
-// vapour and a liquid); Liquid where the density jumps (a third phase appeared: the liquid of a
-// liquid-liquid pair turned into a vapour) or no step turns it; Undecided where the split
+// vapour and a liquid; a step across which it changes more is taken again at half its size
+// down to 1e-4 in ln P, so that a steep but smooth change is followed); Liquid where the
+// density jumps even over such a step (a third phase appeared: the liquid of a liquid-liquid
+// pair turned into a vapour) or no step turns it; Undecided where the split
 // closes or a test fails. Allocates nothing; its arrays live in a work-stack frame.
 FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
                        std::span<const double> dense);

@@ -209,6 +209,11 @@ constexpr double kPairWidest = 0.8;
 constexpr double kPairFloor = 0.01;
 constexpr std::int32_t kPairSteps = 40;
 constexpr double kPairBreak = 0.4;
+// A change beyond kPairBreak is taken again at half the step until the step, in ln P, is no
+// wider than this: a break that stays that large over so short a step is a jump, where a dense
+// phase near its own pseudo-critical point changes steeply but without one (carbon dioxide /
+// n-decane at 316 K and 8685 kPa, the carbon dioxide-rich phase at 600 kg/m3).
+constexpr double kPairFinest = 1.0e-4;
 // The floor of a mole fraction whose logarithm starts a K-value.
 constexpr double kPairFractionFloor = 1.0e-30;
 // Only a pair near its critical point is followed: its phases no more than this apart, by half
@@ -272,7 +277,14 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
     const PhaseIdentity& lighter = yLighter ? iy : ix;
     const double now = densityAt(lighter, at);
     const double change = before > 0.0 ? std::fabs(now - before) / before : 0.0;
-    if (!(before > 0.0 && now > 0.0) || change > kPairBreak) return FluidSide::Liquid;
+    if (!(before > 0.0 && now > 0.0)) return FluidSide::Liquid;
+    if (change > kPairBreak) {
+      if (step < -kPairFinest) {
+        step *= 0.5;
+        continue;
+      }
+      return FluidSide::Liquid;
+    }
     if (lighter.vapour) return FluidSide::Vapour;
     before = now;
     q = at;

@@ -828,3 +828,68 @@ TEST(NearCriticalAmounts, PairsBesideWaterJustBelowTheirClosingOnEveryRoute) {
 }
 
 }  // namespace
+
+// The names of a pair as the temperature rises past the states of the tie line 0.01 % below
+// the closing at 310 K (carbon dioxide / n-decane at 8684.77 kPa, beside either end of it): from
+// 315.25 K on the carbon dioxide-rich phase (0.95 carbon dioxide, 610 to 585 kg/m3 by the tests'
+// equation, its density and composition smooth in T) is the vapour on every route. It had been
+// two liquids up to 316.20 K, the vapour to 316.40 K, two liquids again to 316.70 K and the
+// vapour from 316.75 K, so that the sets without liquid-liquid K-values refused the states
+// between: followed down the pair's tie lines, the phase's density falls steeply but without a
+// break, and a step too wide for that was read as a third phase. Each route answers a vapour
+// and a liquid (a set without the liquid-liquid code too), the vapour the lighter phase by the
+// tests' equation, the amounts within 1e-6 of the exact split at the state the flash met.
+TEST(NearCriticalAmounts, APairBesideTheClosingKeepsItsNamesAsTheTemperatureRises) {
+  testing_support::StopThrows stop;
+  using near_critical_amounts::kRoutes;
+  using near_critical_amounts::Route;
+  using phase_judge::Real;
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::carbonDioxideDecaneNearCritical());
+  std::vector<pr_reference::Phases> starts;
+  const std::vector<MapState> feeds = near_critical_amounts::besideTieLineEnds(
+      s, 310.0, 7000.0, {0.9, 0.1}, 0.0001, {0.003, 0.997}, starts);
+  ASSERT_EQ(feeds.size(), 2u);
+  // Two liquids had been answered at 315.5, 316.20, 316.45, 316.60 and 316.70 K, the vapour
+  // at 316.30 and 316.75 K.
+  const double kTemperatures[] = {315.5, 316.2, 316.3, 316.45, 316.6, 316.7, 316.75};
+  const auto density = [&s](const pr_reference::PengRobinson& eos, const MapState& met,
+                            const std::vector<Real>& x) {
+    Real z = 0.0L, mw = 0.0L;
+    eos.lnPhi(x, &z);
+    for (std::size_t i = 0; i < x.size(); ++i) mw += x[i] * s.components[i].molecularWeight;
+    return static_cast<Real>(met.p) * mw / (z * static_cast<Real>(met.t));
+  };
+  for (const MapState& feed : feeds) {
+    for (const Route& r : kRoutes) {
+      SCOPED_TRACE(r.name);
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                             "nearcrit", s.components, s.kij, feed.t, feed.p,
+                                             feed.z, {r.liquidLiquid, r.switch41, r.switch45}));
+      ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
+      for (const double t : kTemperatures) {
+        const MapState st{t, feed.p, feed.z};
+        SCOPED_TRACE(mixture_maps::describeState(s, st));
+        const exports_test::VflashCall c = exports_test::vflash(1, t, feed.p, feed.z);
+        ASSERT_EQ(c.ierr, 0);
+        EXPECT_GT(c.fv, 0.0);
+        EXPECT_GT(c.fl, 0.0);
+        EXPECT_EQ(c.fw, 0.0);
+        const MapState met = mixture_maps::vflashStateMet(st, c);
+        const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, met);
+        const std::vector<Real> z(met.z.begin(), met.z.end());
+        const exact_split::Split exact =
+            exact_split::exactSplit(eos, z, pr_reference::equilibrium(eos, z));
+        ASSERT_EQ(exact.beta.size(), 2u);
+        ASSERT_LT(exact.residual, 1e-13L);
+        const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
+        EXPECT_LE(exact_split::amountsApart(a, exact), 1e-6L) << phase_judge::describe(a);
+        if (c.fv > 0.0 && c.fl > 0.0) {
+          EXPECT_LT(density(eos, met, {c.y.begin(), c.y.begin() + 2}),
+                    density(eos, met, {c.x.begin(), c.x.begin() + 2}));
+        }
+      }
+      PACLOS();
+    }
+  }
+}
