@@ -60,6 +60,15 @@ constexpr Route kRoutes[] = {
     {"45=1 no LL", 0, 1, false},
 };
 
+// The problem of S at the state ST, on route R, built in DIR and opened through the export.
+bool openOnRoute(const testing_support::TempDir& dir, const MapSystem& s, const MapState& st,
+                 const Route& r) {
+  fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                         "nearcrit", s.components, s.kij, st.t, st.p, st.z,
+                                         {r.liquidLiquid, r.switch41, r.switch45}));
+  return exports_test::openThroughExport(dir, "nearcrit") == 0;
+}
+
 // Each state of S on each checked route: status 0 (a refusal on a route without the
 // liquid-liquid code), the judge's stable equilibrium, and the phase amounts within 1e-6 of the
 // exact split, each phase of it returned once. The exact split is that of the state the flash
@@ -80,10 +89,7 @@ void expectExactAmounts(const MapSystem& s,
     for (const Route& r : kRoutes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
-      fixtures::buildProblem(dir.path(), exports_test::routedProblem(
-                                             "nearcrit", s.components, s.kij, st.t, st.p, st.z,
-                                             {r.liquidLiquid, r.switch41, r.switch45}));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
+      ASSERT_TRUE(openOnRoute(dir, s, st, r));
       const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
       PACLOS();
       if (c.ierr != 0) {
@@ -318,10 +324,7 @@ void expectSearchesOnTheExactSplit(const MapSystem& s,
     for (const Route& r : kRoutes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
-      fixtures::buildProblem(dir.path(), exports_test::routedProblem(
-                                             "nearcrit", s.components, s.kij, st.t, st.p, st.z,
-                                             {r.liquidLiquid, r.switch41, r.switch45}));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
+      ASSERT_TRUE(openOnRoute(dir, s, st, r));
       const exports_test::VflashCall base = exports_test::vflash(1, st.t, st.p, st.z);
       if (base.ierr != 0) {
         PACLOS();
@@ -534,10 +537,7 @@ TEST(NearCriticalAmounts, VectorEnthalpySearchesBesideTheEndsOfATieLineOnEveryRo
     for (const Route& r : kRoutes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
-      fixtures::buildProblem(dir.path(), exports_test::routedProblem(
-                                             "nearcrit", s.components, s.kij, st.t, st.p, st.z,
-                                             {r.liquidLiquid, r.switch41, r.switch45}));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
+      ASSERT_TRUE(near_critical_amounts::openOnRoute(dir, s, st, r));
       const near_critical_amounts::VectorAnswer base = vectorFlash(1, st.t, st.p, st.z);
       ASSERT_EQ(base.ierr, 0);
       for (const std::int32_t type : {2, 3}) {
@@ -852,21 +852,11 @@ TEST(NearCriticalAmounts, APairBesideTheClosingKeepsItsNamesAsTheTemperatureRise
   // Two liquids had been answered at 315.5, 316.20, 316.45, 316.60 and 316.70 K, the vapour
   // at 316.30 and 316.75 K.
   const double kTemperatures[] = {315.5, 316.2, 316.3, 316.45, 316.6, 316.7, 316.75};
-  const auto density = [&s](const pr_reference::PengRobinson& eos, const MapState& met,
-                            const std::vector<Real>& x) {
-    Real z = 0.0L, mw = 0.0L;
-    eos.lnPhi(x, &z);
-    for (std::size_t i = 0; i < x.size(); ++i) mw += x[i] * s.components[i].molecularWeight;
-    return static_cast<Real>(met.p) * mw / (z * static_cast<Real>(met.t));
-  };
   for (const MapState& feed : feeds) {
     for (const Route& r : kRoutes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
-      fixtures::buildProblem(dir.path(), exports_test::routedProblem(
-                                             "nearcrit", s.components, s.kij, feed.t, feed.p,
-                                             feed.z, {r.liquidLiquid, r.switch41, r.switch45}));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
+      ASSERT_TRUE(near_critical_amounts::openOnRoute(dir, s, feed, r));
       for (const double t : kTemperatures) {
         const MapState st{t, feed.p, feed.z};
         SCOPED_TRACE(mixture_maps::describeState(s, st));
@@ -885,8 +875,8 @@ TEST(NearCriticalAmounts, APairBesideTheClosingKeepsItsNamesAsTheTemperatureRise
         const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
         EXPECT_LE(exact_split::amountsApart(a, exact), 1e-6L) << phase_judge::describe(a);
         if (c.fv > 0.0 && c.fl > 0.0) {
-          EXPECT_LT(density(eos, met, {c.y.begin(), c.y.begin() + 2}),
-                    density(eos, met, {c.x.begin(), c.x.begin() + 2}));
+          EXPECT_LT(mixture_maps::massOverZ(s, eos, {c.y.begin(), c.y.begin() + 2}),
+                    mixture_maps::massOverZ(s, eos, {c.x.begin(), c.x.begin() + 2}));
         }
       }
       PACLOS();

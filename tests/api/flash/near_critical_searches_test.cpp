@@ -529,16 +529,14 @@ TEST(NearCriticalSearches, CondensateDewTemperatureLiesOnEitherDewPoint) {
 }
 
 // The mass density of the phase X of S on the tests' equation EOS, up to a factor common to one
-// state: M / V, V the molar volume (in covolumes, times the covolume sum x_i Tc_i / Pc_i).
+// state: M / Z.
 pr_reference::Real massDensity(const SearchSystem& s, const pr_reference::Cubic& eos,
                                const std::vector<pr_reference::Real>& x) {
   const std::vector<fixtures::ComponentSpec> c = search_systems::componentsOf(s);
-  pr_reference::Real mass = 0.0L, b = 0.0L;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    mass += x[i] * c[i].molecularWeight;
-    b += x[i] * c[i].criticalTemperature / c[i].criticalPressure;
-  }
-  return mass / (eos.volumeOverCovolume(x) * b);
+  pr_reference::Real mass = 0.0L, z = 0.0L;
+  eos.lnPhi(x, &z);
+  for (std::size_t i = 0; i < x.size(); ++i) mass += x[i] * c[i].molecularWeight;
+  return mass / z;
 }
 
 // Near-critical splits just inside a saturation point, which the equilibrium's stability test

@@ -1018,6 +1018,17 @@ TEST(OutsideSaturation, WaterDewPressureFarAboveTheIdealOneIsTheDewPoint) {
   }
 }
 
+// The problem of S on the free-water route R, built in DIR and opened through the export.
+bool openOnFreeWaterRoute(const testing_support::TempDir& dir, const System& s,
+                          const exports_test::NamedRoute& r) {
+  fixtures::ProblemDescription d = exports_test::routedProblem(
+      "lightoil", s.components, s.kij, 300.0, 5000.0, s.z, {false, r.switch41, r.switch45});
+  d.waterComponent = s.water + 1;
+  exports_test::decantFreeWater(d, s.water + 1);
+  fixtures::buildProblem(dir.path(), d);
+  return exports_test::openThroughExport(dir, "lightoil") == 0;
+}
+
 // The light oil with hydrogen sulphide and 20 % water on the set that decants free water: its dew
 // pressures at 352.4958801 and 469.9945068 K (some 22.8 and 1050 kPa) lie below water's vapour
 // pressure there (46 and 1450 kPa), where no free water forms and the set's vapour holds its
@@ -1035,13 +1046,8 @@ TEST(OutsideSaturation, LightOilsDewPressuresBelowWatersVapourPressureAreAnswere
     double t, near;  // K; kPa, about the point
   } points[] = {{352.4958801, 22.75}, {469.9945068, 1048.1}};
   for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "lightoil", s.components, s.kij, 300.0, 5000.0, s.z, {false, r.switch41, r.switch45});
-    d.waterComponent = s.water + 1;
-    exports_test::decantFreeWater(d, s.water + 1);
     testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), d);
-    ASSERT_EQ(exports_test::openThroughExport(dir, "lightoil"), 0);
+    ASSERT_TRUE(openOnFreeWaterRoute(dir, s, r));
     answersAfterFailureLines().clear();
     for (const auto& point : points) {
       for (const double start : {0.97 * point.near, 1.03 * point.near}) {
@@ -1085,13 +1091,8 @@ TEST(OutsideSaturation, LightOilsWaterDewPointBeyondTheFreeWaterModelIsRefusedAs
                                          ? std::vector<double>{61000.0}
                                          : std::vector<double>{58000.0, 61000.0, 74000.0, 77000.0};
   for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "lightoil", s.components, s.kij, 300.0, 5000.0, s.z, {false, r.switch41, r.switch45});
-    d.waterComponent = s.water + 1;
-    exports_test::decantFreeWater(d, s.water + 1);
     testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), d);
-    ASSERT_EQ(exports_test::openThroughExport(dir, "lightoil"), 0);
+    ASSERT_TRUE(openOnFreeWaterRoute(dir, s, r));
     answersAfterFailureLines().clear();
     const auto freeWaterAt = [&](double t, double kpa) {
       const exports_test::VflashCall f = fixedState(t, kpa, s.z);
