@@ -163,10 +163,10 @@ bool FreeWaterDriver::checked() {
 // liquid split and the close of the pair on the liquid's basis, was refused -110 without
 // liquid-liquid K-values and -101 with them. So too a lone vapour refuted by such a liquid
 // trial where the feed is a fluid of one real root whose hydrocarbons split as two liquids on
-// the liquid's basis: the same state reached from the vapour's side (the storage stream at
-// 300.925 K, whose split from the trial stopped 6.4e-6 apart in ln f just past the fold and
-// converged to none, was refused -101 between answered splits and states refused -110). Else
-// the phase is unstable and unsplit.
+// the liquid's basis: the same state reached from the vapour's side (the storage stream just
+// past the fold of its model's split, whose split from the trial converges to none, was
+// refused -101 between answered splits and states refused -110). Else the phase is unstable
+// and unsplit.
 void FreeWaterDriver::refuseUnsplit(const AnswerCheck& c, bool liquid) const {
   const double t = a_.state->T, p = a_.state->P;
   const std::span<const double> trial(c.trial.data(), n_);

@@ -153,6 +153,53 @@ WaterOfPair waterOfPair(double zw, double dry, double beta, double ywd, double x
   return {kw * xw, xw, false};
 }
 
+// The vapour share whose water the next round of a pair without free water takes. The rounds
+// seek the share the split keeps at the water that share gives it (the water follows the
+// split, the split the water). Beside the fold of the model's split that share swings from
+// side to side from round to round, closing by half a swing a round or less, and a round that
+// takes the water of a share beyond the fixed point may find no split at all: carbon dioxide
+// for storage with 300 ppm water and its plant's pair coefficients at 7520 kPa swung between
+// 0.6032 and 0.5928 and was still 2e-7 apart after the twenty rounds at 300.9225 K, where the
+// split is 0.5971, and at 300.9275 K fell onto one phase every other round, so that the call
+// was refused where the model holds a vapour and a liquid. After two converged rounds a secant
+// step (share taken against share kept) lands on the fixed point where the swing is that
+// regular; a round that falls onto one phase after a converged round is followed by one half
+// way back towards the share that round took. Where none of these is in hand, or a secant
+// gives no share within (0, 1), the round's own share is taken, as the plain rounds take it.
+class WaterShareSteps {
+ public:
+  // The share after a round that converged at the water of share TAKEN (NaN: the answer's own
+  // water) and kept KEPT.
+  double converged(double taken, double kept) {
+    double step = kept;
+    const double off = kept - taken, lastOff = kept_ - taken_;
+    if (std::isfinite(taken) && std::isfinite(taken_) && off != lastOff && taken != taken_) {
+      const double secant = taken - off * (taken - taken_) / (off - lastOff);
+      if (secant > 0.0 && secant < 1.0) step = secant;
+    }
+    taken_ = taken;
+    kept_ = kept;
+    aim_ = step;
+    return step;
+  }
+  // The share after a round whose substitution fell onto one phase, CLOSEST the closest split it
+  // passed.
+  double collapsed(double closest) {
+    if (!std::isfinite(taken_)) return closest;
+    aim_ = 0.5 * (taken_ + aim_);
+    return aim_;
+  }
+  // The share after a round that stopped short of converging, KEPT where it stopped: the rounds
+  // before it are no guide.
+  double stoppedShort(double kept) {
+    taken_ = std::nan("");
+    return kept;
+  }
+
+ private:
+  double taken_ = std::nan(""), kept_ = std::nan(""), aim_ = std::nan("");
+};
+
 // The Gibbs minimisation of a free-water answer's hydrocarbons on the equation at the answer's
 // T and P, from the trial of the check that refuted their one phase (splitFreeWaterPhaseByTrial).
 class FreeWaterTrialSplit {
@@ -279,6 +326,67 @@ bool FreeWaterTrialSplit::put(flash::IsothermalFlash& a, bool firstVapour, doubl
   return true;
 }
 
+// The rounds of convergeFreeWaterPhases at the answer's T and P kPa: the pair's K-values K
+// converged at the water shares SV and SL (in/out, the hydrocarbons' share of each phase), the
+// water of a pair without free water shared again by the split's vapour share BETA (in/out)
+// until the shares agree. ZW and DRY: the feed's water and hydrocarbons per mole of feed;
+// FREEWATER: the phases hold the water words YWD and XWD beside free water.
+struct WaterRounds {
+  std::int32_t n;
+  std::size_t w;
+  double t, p, zw, dry, ywd, xwd;
+  bool freeWater;
+  double target;
+
+  // True where the pair converged at shares that agree with the water it holds (WATER, in/out:
+  // the shares of the first round where MOVES, else the answer's own); SPREAD the largest
+  // difference in ln f left.
+  bool converge(FreeWaterSplitWork& k, WaterOfPair& water, bool moves, double& beta, double& sv,
+                double& sl, double& spread) const;
+};
+
+bool WaterRounds::converge(FreeWaterSplitWork& k, WaterOfPair& water, bool moves, double& beta,
+                           double& sv, double& sl, double& spread) const {
+  // A split without free water whose substitution ends on one phase at the shares of its start
+  // goes on from the closest split it passed, at the water that split holds, up to
+  // kCollapsesFollowed times. Beside the fold of the model's split the water shares decide
+  // whether a split exists: carbon dioxide for storage with 300 ppm water at 7520 kPa and
+  // 301.22 K holds the model's vapour of 0.519 at the water of that split, and none at the
+  // water of the equation's own split (0.670), from which the substitution fell onto one liquid,
+  // so that the three-phase flash's answer there, and the free-water flash's, were refused.
+  std::int32_t collapses = 0;
+  WaterShareSteps steps;
+  // The vapour share whose water the round takes (NaN: not a share's).
+  double taken = moves ? beta : std::nan("");
+  for (std::int32_t round = 0; round < kWaterRounds; ++round) {
+    if (round > 0 || moves) {
+      sv = 1.0 - water.yw;
+      sl = 1.0 - water.xw;
+      if (!freeWaterLnK(n, w, t, p, sv, sl, k, spread, true)) return false;
+    }
+    const SharesConvergence c = convergeAtShares(n, w, t, p, sv, sl, k, target, beta, spread,
+                                                 !freeWater && collapses < kCollapsesFollowed);
+    if (c == SharesConvergence::Failed) return false;
+    if (c == SharesConvergence::Collapsed) {
+      ++collapses;
+      taken = steps.collapsed(beta);
+      water = waterOfPair(zw, dry, taken, ywd, xwd);
+      continue;
+    }
+    if (freeWater) return c == SharesConvergence::Converged;
+    const WaterOfPair kept = waterOfPair(zw, dry, beta, ywd, xwd);
+    if (c == SharesConvergence::Converged && std::abs(kept.yw - (1.0 - sv)) <= kWaterSharesAgreed &&
+        std::abs(kept.xw - (1.0 - sl)) <= kWaterSharesAgreed) {
+      water = kept;
+      return true;
+    }
+    taken =
+        c == SharesConvergence::Converged ? steps.converged(taken, beta) : steps.stoppedShort(beta);
+    water = taken == beta ? kept : waterOfPair(zw, dry, taken, ywd, xwd);
+  }
+  return false;
+}
+
 }  // namespace
 
 FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
@@ -333,40 +441,8 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   const bool waterMoves = !freeWater && (std::abs(water.yw - yw0) > kWaterSharesAgreed ||
                                          std::abs(water.xw - xw0) > kWaterSharesAgreed);
   if (!(spread > target) && !waterMoves) return FreeWaterConvergence::Unchanged;
-  bool converged = false;
-  // A split without free water whose substitution ends on one phase at the shares of its start
-  // goes on from the closest split it passed, at the water that split holds, up to
-  // kCollapsesFollowed times. Beside the fold of the model's split the water shares decide
-  // whether a split exists: carbon dioxide for storage with 300 ppm water at 7520 kPa and
-  // 301.22 K holds the model's vapour of 0.519 at the water of that split, and none at the
-  // water of the equation's own split (0.670), from which the substitution fell onto one liquid,
-  // so that the three-phase flash's answer there, and the free-water flash's, were refused.
-  std::int32_t collapses = 0;
-  for (std::int32_t round = 0; round < kWaterRounds && !converged; ++round) {
-    if (round > 0 || waterMoves) {
-      sv = 1.0 - water.yw;
-      sl = 1.0 - water.xw;
-      if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread, true)) return failed;
-    }
-    const SharesConvergence c =
-        convergeAtShares(n, w, s.T, s.P, sv, sl, k, target, beta, spread,
-                         !freeWater && collapses < kCollapsesFollowed);
-    if (c == SharesConvergence::Failed) return failed;
-    if (c == SharesConvergence::Collapsed) {
-      ++collapses;
-      water = waterOfPair(zw, dry, beta, ywd, xwd);
-      continue;
-    }
-    if (freeWater) {
-      converged = c == SharesConvergence::Converged;
-      break;
-    }
-    water = waterOfPair(zw, dry, beta, ywd, xwd);
-    converged = c == SharesConvergence::Converged &&
-                std::abs(water.yw - (1.0 - sv)) <= kWaterSharesAgreed &&
-                std::abs(water.xw - (1.0 - sl)) <= kWaterSharesAgreed;
-  }
-  if (!converged) return failed;
+  WaterRounds r{n, w, s.T, s.P, zw, dry, ywd, xwd, freeWater, target};
+  if (!r.converge(k, water, waterMoves, beta, sv, sl, spread)) return failed;
   // The fractions per mole of feed: the water the phases hold at their words, the rest free.
   // Free water of no more than the balance's rounding short of none is none: the phases are
   // saturated at the water's dew point. Phases that share the feed's water below their words

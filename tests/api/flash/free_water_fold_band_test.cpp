@@ -129,6 +129,52 @@ TEST(FreeWaterFoldBand, FixedStatesBelowTheFoldAreTheModelsSplit) {
   }
 }
 
+// Fixed-state flashes at 7520 kPa of the stream with the plant's pair coefficients just below
+// the fold of its model's split, which lies between 300.9275 and 300.93 K (the vapour fraction
+// peaks near 0.5970 at 300.9235 K and falls towards the fold): every route of either set
+// answers the model's vapour and liquid, the vapour the lighter, alike within 1e-6. The
+// convergence on the free-water basis shares the feed's water by the split's vapour fraction
+// and the split again by the water, round after round; beside the fold that fraction swung
+// from side to side (0.6032 and 0.5928 about the split's 0.5971 at 300.9225 K, still 2e-7
+// apart after its twenty rounds) or fell onto one phase every other round (300.9275 K), and
+// the state was refused -110 for a second liquid: at 300.9225 K on the set with liquid-liquid
+// K-values (its three-phase flash's split, 0.78 of the feed in the vapour, converges only
+// through those rounds), where the set without them answered through its default flash's
+// split, and at 300.925 and 300.9275 K on every route.
+TEST(FreeWaterFoldBand, PlantCoefficientsBesideTheFoldAreTheModelsSplit) {
+  testing_support::StopThrows stop;
+  const fluid_systems::FluidSystem& s = fluid_systems::storageCarbonDioxide();
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
+  constexpr double kP = 7520.0;
+  constexpr double kRoutesAgree = 1e-6;  // in a phase fraction
+  const std::vector<double> temperatures{300.92, 300.9225, 300.925, 300.9275};
+  std::vector<double> first;
+  for (const exports_test::NamedRoute& r : routesOfBothSets()) {
+    const OpenedRoute route(r, s);
+    ASSERT_TRUE(route.opened()) << r.name;
+    for (std::size_t k = 0; k < temperatures.size(); ++k) {
+      const double t = temperatures[k];
+      SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K");
+      const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, feed());
+      ASSERT_EQ(c.ierr, 0) << words(c);
+      ASSERT_GT(c.fv, 0.0) << words(c);
+      ASSERT_GT(c.fl, 0.0) << words(c);
+      EXPECT_EQ(c.fw, 0.0) << words(c);
+      if (first.size() <= k) first.push_back(c.fv);
+      EXPECT_NEAR(c.fv, first[k], kRoutesAgree) << words(c);
+      expectModelsSplit(dry, t, kP, c);
+      // The vapour, at the hydrocarbons' partial pressure, is the lighter phase.
+      const pr_reference::PengRobinson vapour(dry.components, dry.kij, t, kP * (1.0 - c.y[kWater]));
+      const pr_reference::PengRobinson liquid(dry.components, dry.kij, t, kP);
+      Real zv = 0.0L, zl = 0.0L;
+      vapour.lnPhi(dryOf(c.y), &zv, free_water_model::kVapour);
+      liquid.lnPhi(dryOf(c.x), &zl, free_water_model::kLiquid);
+      EXPECT_GT(zv / (1.0L - c.y[kWater]), zl) << words(c);
+    }
+  }
+}
+
 // The dew temperature at 7500 kPa from starts below, inside and above the jump: the starts
 // agree, every one refused (the route's flashes jump from a third of the feed liquid to none,
 // the model's split folds before the vapour reaches the whole feed, and no flash of the route
@@ -177,15 +223,13 @@ TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
 // liquid; no route can answer the state, and each says why with -110 and the second liquid's
 // line, with liquid-liquid K-values or without (the model holds one hydrocarbon liquid either
 // way).
-// - The plant's pair coefficients (fluid_systems::storageCarbonDioxide): the split folds near
-//   300.93 K (a vapour fraction of about 0.60; no split of the model converges above it from
-//   any start), while the pair on the liquid's basis, the equation's own near-critical pair,
-//   holds to about 301.12 K. The set with liquid-liquid K-values refused these states -101 with
-//   the line of an unsplit phase, and at 301.025 K both sets refused -101 with no reason, the
-//   free-water flash's two-phase loop having run out of passes from the phase count's estimate.
-//   At 300.925 K, within 0.0013 K of the fold, every route refused -101 as an unsplit phase:
-//   the flash's vapour, refuted by a dense liquid trial, split from it to phases 6.4e-6 apart in
-//   ln f that converged to no split.
+// - The plant's pair coefficients (fluid_systems::storageCarbonDioxide): the split folds
+//   between 300.9275 and 300.93 K (a vapour fraction of about 0.596; no split of the model
+//   converges above it from any start), while the pair on the liquid's basis, the equation's
+//   own near-critical pair, holds to about 301.12 K. The set with liquid-liquid K-values
+//   refused these states -101 with the line of an unsplit phase, and at 301.025 K both sets
+//   refused -101 with no reason, the free-water flash's two-phase loop having run out of passes
+//   from the phase count's estimate.
 // - No pair coefficients: the split folds near 301.27 K and the pair on the liquid's basis
 //   holds to about 301.51 K. Every route answered the feed as one vapour holding all the water
 //   under status 0: the flashes' liquid, renamed a vapour by the single-phase rule (its volume
@@ -202,7 +246,7 @@ TEST(FreeWaterFoldBand, PastTheFoldEveryRouteRefusesTheModelsSecondLiquid) {
   };
   const std::vector<Row> rows{
       {"plant coefficients", fluid_systems::storageCarbonDioxide(), 300.9,
-       {300.925, 300.95, 301.0, 301.025, 301.05, 301.1}},
+       {300.93, 300.95, 301.0, 301.025, 301.05, 301.1}},
       {"no pair coefficients", outside_feeds::carbonDioxideStorageWater(), 301.2,
        {301.30, 301.36, 301.42, 301.48}},
   };
