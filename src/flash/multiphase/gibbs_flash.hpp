@@ -149,7 +149,7 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
 // most 20 %, to 1 % of P in at most 40 steps), the split of the midpoint of the last tie line
 // (STABL from its K-values), Vapour where
 // the lighter phase of the split turns vapour-like by its identity (identifyPhase) while its
-// mass density changes by less than 40 % a step (the pair follows without a break from a
+// mass density changes by less than 20 % a step (the pair follows without a break from a
 // vapour and a liquid; a step across which it changes more is taken again at half its size
 // down to 1e-4 in ln P, so that a steep but smooth change is followed); Liquid where the
 // density jumps even over such a step (a third phase appeared: the liquid of a liquid-liquid

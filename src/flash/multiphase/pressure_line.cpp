@@ -203,16 +203,20 @@ namespace {
 // 6900 kPa, beyond the 25 steps of 2 % the line once took at most. The line ends at
 // kPairFloor of the pressure or after kPairSteps steps; a step whose midpoint no longer splits
 // is taken again at half its size, while it is wider than the first.
+// The jump at a three-phase line shrinks as its temperature nears the end of the line: the
+// carbon dioxide-rich liquid of carbon dioxide / n-decane beside the n-decane-rich one jumps to
+// a vapour of 0.99 carbon dioxide 51 % lighter at 312 K (7866 kPa) but only 35 % at 316 K
+// (8492 kPa) and 28 % at 317 K (8654 kPa); a break of 40 % had named the liquid a vapour from
+// 315.25 K at 8685 kPa.
 constexpr double kPairStep = 0.98;
 constexpr double kPairChange = 0.05;
 constexpr double kPairWidest = 0.8;
 constexpr double kPairFloor = 0.01;
 constexpr std::int32_t kPairSteps = 40;
-constexpr double kPairBreak = 0.4;
+constexpr double kPairBreak = 0.2;
 // A change beyond kPairBreak is taken again at half the step until the step, in ln P, is no
 // wider than this: a break that stays that large over so short a step is a jump, where a dense
-// phase near its own pseudo-critical point changes steeply but without one (carbon dioxide /
-// n-decane at 316 K and 8685 kPa, the carbon dioxide-rich phase at 600 kg/m3).
+// phase near its own pseudo-critical point changes steeply but without one.
 constexpr double kPairFinest = 1.0e-4;
 // The floor of a mole fraction whose logarithm starts a K-value.
 constexpr double kPairFractionFloor = 1.0e-30;

@@ -310,7 +310,7 @@ Split splitAtStateMet(const MapSystem& s, double p0, const MapState& met,
 // trial at the enthalpy of its limit, an enthalpy flash not refined onto it, answered 3.6e-4 K
 // above the bubble point 0.05 % below the closing, a regression value); where
 // the bubble point is refused (-101: a feed beside the end of the lighter liquid, which cooled
-// forms the denser one, a dew point, and heated stays two liquids up to some 316 K, where the
+// forms the denser one, a dew point, and heated stays two liquids up to some 316.7 K, where the
 // lighter is named a vapour holding half the feed, the fraction jumping from 0 to about 0.5),
 // so is the search, for its bubble point (-151). A route without the
 // liquid-liquid code refuses the base where the pair is two liquids (-110).
@@ -829,42 +829,97 @@ TEST(NearCriticalAmounts, PairsBesideWaterJustBelowTheirClosingOnEveryRoute) {
 
 }  // namespace
 
+namespace {
+
+using phase_judge::Real;
+
+// Whether the tie line of S at T and P whose phases are X, followed down in pressure at T by the
+// tests' equation (steps of 0.2 %, each the exact split of the last tie line's midpoint from its
+// phases), meets a third phase (the judge finds a phase the split lacks) before its lighter
+// phase turns vapour-like by the header's rule. Empty where the split is lost first or the
+// line reaches a tenth of P.
+std::optional<bool> meetsAThirdPhase(const MapSystem& s, double t, double p,
+                                     std::vector<std::vector<Real>> x) {
+  for (double q = p * 0.998; q > 0.1 * p; q *= 0.998) {
+    std::vector<Real> mid(x[0].size());
+    for (std::size_t i = 0; i < mid.size(); ++i) mid[i] = (x[0][i] + x[1][i]) / 2.0L;
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, {t, q, {}});
+    const exact_split::Split e = exact_split::exactSplit(eos, mid, {{0.5L, 0.5L}, x, {}});
+    if (e.beta.size() != 2 || !(e.residual < 1e-12L) ||
+        !(exact_split::apart(e.x[0], e.x[1]) > 1e-6L)) {
+      return std::nullopt;
+    }
+    if (phase_judge::judge(eos, mid, {{e.beta[0], e.x[0]}, {e.beta[1], e.x[1]}}).lacksPhase()) {
+      return true;
+    }
+    x = e.x;
+    const bool firstLighter =
+        mixture_maps::massOverZ(s, eos, x[0]) < mixture_maps::massOverZ(s, eos, x[1]);
+    if (mixture_maps::vapourByTheRule(eos, x[firstLighter ? 0 : 1])) return false;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 // The names of a pair as the temperature rises past the states of the tie line 0.01 % below
-// the closing at 310 K (carbon dioxide / n-decane at 8684.77 kPa, beside either end of it): from
-// 315.25 K on the carbon dioxide-rich phase (0.95 carbon dioxide, 610 to 585 kg/m3 by the tests'
-// equation, its density and composition smooth in T) is the vapour on every route. It had been
-// two liquids up to 316.20 K, the vapour to 316.40 K, two liquids again to 316.70 K and the
-// vapour from 316.75 K, so that the sets without liquid-liquid K-values refused the states
-// between: followed down the pair's tie lines, the phase's density falls steeply but without a
-// break, and a step too wide for that was read as a third phase. Each route answers a vapour
-// and a liquid (a set without the liquid-liquid code too), the vapour the lighter phase by the
-// tests' equation, the amounts within 1e-6 of the exact split at the state the flash met.
-TEST(NearCriticalAmounts, APairBesideTheClosingKeepsItsNamesAsTheTemperatureRises) {
+// the closing at 310 K (carbon dioxide / n-decane at 8684.77 kPa, beside either end of it).
+// Below some 317.19 K the state lies above the system's three-phase line at its temperature,
+// whose pressure rises from 7714 kPa at 311 K to 8492 kPa at 316 K and 8654 kPa at 317 K by
+// the tests' equation: followed down its tie lines, the carbon dioxide-rich phase (some 690
+// kg/m3 at the state at 312 K, 610 at 316 K) meets a vapour of 0.99 carbon dioxide there, 51 %
+// lighter at 312 K and 28 % at 317 K, and jumps to it. It is a liquid beside a liquid: each
+// route with the liquid-liquid code answers the two liquids, each without it refuses the state
+// (-110). The phase had been named a vapour from 315.25 K, where that jump falls below 40 %, the
+// break the rule then took for a third phase. Above 317.19 K the state lies below the line, and
+// the phase beside the n-decane-rich liquid, a vapour of 0.99 carbon dioxide that the tie lines
+// lead down to a gas without a break, is the vapour on every route. (From 316.75 K the phase
+// lies above its pseudo-critical temperature and is named the vapour before its tie line is
+// followed; the table leaves those states out.) The table's names are the equation's
+// (meetsAThirdPhase); the amounts are held within 1e-6 of the exact split at the state the
+// flash met.
+TEST(NearCriticalAmounts, APairBesideTheClosingIsNamedByWhatItsTieLineMeetsBelow) {
   testing_support::StopThrows stop;
   using near_critical_amounts::kRoutes;
   using near_critical_amounts::Route;
-  using phase_judge::Real;
   MapSystem s = mixture_maps::mapSystem(fluid_systems::carbonDioxideDecaneNearCritical());
   std::vector<pr_reference::Phases> starts;
   const std::vector<MapState> feeds = near_critical_amounts::besideTieLineEnds(
       s, 310.0, 7000.0, {0.9, 0.1}, 0.0001, {0.003, 0.997}, starts);
   ASSERT_EQ(feeds.size(), 2u);
-  // Two liquids had been answered at 315.5, 316.20, 316.45, 316.60 and 316.70 K, the vapour
-  // at 316.30 and 316.75 K.
-  const double kTemperatures[] = {315.5, 316.2, 316.3, 316.45, 316.6, 316.7, 316.75};
+  struct Row {
+    double t;
+    bool twoLiquids;
+  };
+  const Row rows[] = {{312.0, true},  {315.5, true},   {316.2, true},  {316.3, true},
+                      {316.45, true}, {316.6, true},   {316.7, true},  {317.25, false},
+                      {317.5, false}};
+  for (const Row& row : rows) {
+    const MapState st{row.t, feeds[0].p, feeds[0].z};
+    SCOPED_TRACE(mixture_maps::describeState(s, st));
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
+    const std::vector<Real> z(st.z.begin(), st.z.end());
+    const pr_reference::Phases e = pr_reference::equilibrium(eos, z);
+    ASSERT_EQ(e.beta.size(), 2u);
+    EXPECT_EQ(meetsAThirdPhase(s, st.t, st.p, e.x), std::optional<bool>(row.twoLiquids));
+  }
   for (const MapState& feed : feeds) {
     for (const Route& r : kRoutes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
       ASSERT_TRUE(near_critical_amounts::openOnRoute(dir, s, feed, r));
-      for (const double t : kTemperatures) {
-        const MapState st{t, feed.p, feed.z};
+      for (const Row& row : rows) {
+        const MapState st{row.t, feed.p, feed.z};
         SCOPED_TRACE(mixture_maps::describeState(s, st));
-        const exports_test::VflashCall c = exports_test::vflash(1, t, feed.p, feed.z);
+        const exports_test::VflashCall c = exports_test::vflash(1, row.t, feed.p, feed.z);
+        if (row.twoLiquids && !r.liquidLiquid) {
+          EXPECT_EQ(c.ierr, -110);
+          continue;
+        }
         ASSERT_EQ(c.ierr, 0);
-        EXPECT_GT(c.fv, 0.0);
+        EXPECT_EQ(c.fv > 0.0, !row.twoLiquids);
+        EXPECT_EQ(c.fw > 0.0, row.twoLiquids);
         EXPECT_GT(c.fl, 0.0);
-        EXPECT_EQ(c.fw, 0.0);
         const MapState met = mixture_maps::vflashStateMet(st, c);
         const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, met);
         const std::vector<Real> z(met.z.begin(), met.z.end());
