@@ -399,4 +399,75 @@ inline const FluidSystem& crackedGas() {
 }
 inline std::vector<double> crackedGasFeed() { return {0.15, 0.25, 0.3, 0.15, 0.1, 0.05}; }
 
+// A liquefied natural gas: nitrogen, methane, ethane, propane. Nitrogen with methane 0.031, with
+// ethane 0.052, with propane 0.085; the hydrocarbons among themselves 0.
+inline const FluidSystem& liquefiedNaturalGas() {
+  static const FluidSystem s{"N2/C1/C2/C3 LNG",
+                             fluid_systems::published({"NITROGEN", "METHANE", "ETHANE", "PROPANE"}),
+                             {0.031,              // methane
+                              0.052, 0.0,         // ethane
+                              0.085, 0.0, 0.0}};  // propane
+  return s;
+}
+inline std::vector<double> liquefiedNaturalGasFeed() { return {0.04, 0.88, 0.06, 0.02}; }
+
+// A light gasoline cut with its dissolved methane: methane, isopentane, n-pentane, n-hexane,
+// n-heptane, n-octane. Methane with n-heptane and n-octane 0.03, the others 0.
+inline const FluidSystem& gasolineCutMethane() {
+  static const FluidSystem s{"C1/iC5-nC8 gasoline",
+                             fluid_systems::published({"METHANE", "ISOPENTANE", "N-PENTANE",
+                                                       "N-HEXANE", "N-HEPTANE", "N-OCTANE"}),
+                             fluid_systems::packedPairs(6, [](std::size_t i, std::size_t j) {
+                               return j == 0 && i >= 4 ? 0.03 : 0.0;
+                             })};
+  return s;
+}
+inline std::vector<double> gasolineCutMethaneFeed() { return {0.1, 0.15, 0.2, 0.25, 0.18, 0.12}; }
+
+// A carbon-dioxide compression train's gas: carbon dioxide, nitrogen, water. Carbon dioxide /
+// nitrogen -0.017; water with carbon dioxide 0.19, with nitrogen 0.48.
+inline const FluidSystem& carbonDioxideNitrogenWater() {
+  static const FluidSystem s{"CO2/N2/H2O compression",
+                             fluid_systems::published({"CARBON DIOXIDE", "NITROGEN", "WATER"}),
+                             {-0.017,        // nitrogen
+                              0.19, 0.48}};  // water
+  return s;
+}
+// Saturated with water at the first stage's suction (about 4 %).
+inline std::vector<double> carbonDioxideNitrogenWaterFeed() { return {0.91, 0.05, 0.04}; }
+
+// A dense gas of methane with a little heavy end: methane, n-nonane, n-decane. Methane with
+// n-nonane 0.035, with n-decane 0.04; n-nonane / n-decane 0.
+inline const FluidSystem& methaneNonaneDecane() {
+  static const FluidSystem s{"C1/nC9/nC10 dense",
+                             fluid_systems::published({"METHANE", "N-NONANE", "N-DECANE"}),
+                             {0.035,        // n-nonane
+                              0.04, 0.0}};  // n-decane
+  return s;
+}
+inline std::vector<double> methaneNonaneDecaneFeed() { return {0.92, 0.04, 0.04}; }
+
+// An acid gas of mostly hydrogen sulphide from an amine unit's regenerator: hydrogen sulphide,
+// carbon dioxide, methane and, in the wet variant, water last. Hydrogen sulphide / carbon
+// dioxide 0.097, with methane 0.08; carbon dioxide / methane 0.12; water with hydrogen sulphide
+// 0.04, with carbon dioxide 0.19, with methane 0.5.
+inline const FluidSystem& hydrogenSulphideAcidGas() {
+  static const FluidSystem s{
+      "H2S-rich acid gas dry",
+      fluid_systems::published({"HYDROGEN SULFIDE", "CARBON DIOXIDE", "METHANE"}),
+      {0.097,         // carbon dioxide
+       0.08, 0.12}};  // methane
+  return s;
+}
+inline const FluidSystem& hydrogenSulphideAcidGasWater() {
+  static const FluidSystem s{
+      "H2S-rich acid gas wet",
+      fluid_systems::published({"HYDROGEN SULFIDE", "CARBON DIOXIDE", "METHANE", "WATER"}),
+      {0.097,              // carbon dioxide
+       0.08, 0.12,         // methane
+       0.04, 0.19, 0.5}};  // water
+  return s;
+}
+inline std::vector<double> hydrogenSulphideAcidGasFeed() { return {0.7, 0.2, 0.1}; }
+
 }  // namespace outside_feeds

@@ -517,6 +517,83 @@ MapSystem crackedGas() {
   return s;
 }
 
+// The liquefied natural gas, a nitrogen-rich and a richer variant: from the storage tank's
+// boil-off through the liquefier's cold end to above the cricondentherm, and beside its bubble
+// and dew points.
+MapSystem liquefiedNaturalGas() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::liquefiedNaturalGas());
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::liquefiedNaturalGasFeed(), {0.15, 0.78, 0.05, 0.02}, {0.01, 0.75, 0.16, 0.08}};
+  addGrid(s, {110.0, 120.0, 130.0, 140.0, 150.0, 160.0, 170.0, 180.0, 190.0, 195.0, 200.0, 210.0},
+          {100.0, 300.0, 600.0, 1000.0, 2000.0, 3000.0, 4000.0, 4500.0, 5000.0, 5500.0, 7000.0},
+          feeds);
+  addBoundaries(s, {115.0, 135.0, 155.0, 175.0, 190.0, 197.0, 202.0}, feeds, 50.0, 10000.0,
+                {0.995, 0.9995, 0.9999, 1.0001, 1.0005, 1.005});
+  return s;
+}
+
+// The gasoline cut, its stabilised product and a gassier one: from a cold tank to a hot
+// stabiliser's reboiler.
+MapSystem gasolineCutMethane() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::gasolineCutMethane());
+  const std::vector<std::vector<double>> feeds{outside_feeds::gasolineCutMethaneFeed(),
+                                               {0.005, 0.17, 0.22, 0.27, 0.2, 0.135},
+                                               {0.4, 0.1, 0.13, 0.16, 0.13, 0.08}};
+  addGrid(s, {250.0, 290.0, 330.0, 370.0, 410.0, 450.0, 490.0, 530.0, 570.0},
+          {50.0, 150.0, 400.0, 1000.0, 2000.0, 3500.0, 5000.0, 8000.0, 12000.0}, feeds);
+  addBoundaries(s, {300.0, 380.0, 450.0, 510.0}, feeds, 20.0, 15000.0,
+                {0.995, 0.9995, 0.9999, 1.0001, 1.0005, 1.005});
+  return s;
+}
+
+// The compression train's gas: a trace of water, the suction's saturated gas and a knockout
+// drum's cut, from the interstage coolers to the discharges and the dense phase.
+MapSystem carbonDioxideNitrogenWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::carbonDioxideNitrogenWater());
+  const std::vector<double> gas{0.95, 0.05};
+  const std::vector<std::vector<double>> feeds{outside_feeds::carbonDioxideNitrogenWaterFeed(),
+                                               withWater(gas, 0.002), withWater(gas, 0.3),
+                                               withWater({0.8, 0.2}, 0.02)};
+  addGrid(s, {270.0, 285.0, 300.0, 310.0, 320.0, 340.0, 370.0, 400.0, 440.0},
+          {100.0, 500.0, 1500.0, 3000.0, 5000.0, 7000.0, 8000.0, 10000.0, 15000.0, 20000.0}, feeds);
+  addBoundaries(s, {275.0, 295.0, 302.0, 306.0, 310.0, 340.0}, feeds, 50.0, 25000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The dense gas and a leaner and a richer variant, up to the pressures of a deep reservoir,
+// where the gas and the heavy ends' liquid close into one dense phase.
+MapSystem methaneNonaneDecane() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::methaneNonaneDecane());
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::methaneNonaneDecaneFeed(), {0.97, 0.015, 0.015}, {0.8, 0.1, 0.1}};
+  addGrid(s, {250.0, 290.0, 330.0, 370.0, 410.0, 450.0, 500.0, 550.0},
+          {1000.0, 5000.0, 10000.0, 15000.0, 20000.0, 25000.0, 30000.0, 40000.0, 60000.0}, feeds);
+  addBoundaries(s, {280.0, 340.0, 400.0, 460.0}, feeds, 500.0, 80000.0,
+                {0.995, 0.9995, 0.9999, 1.0001, 1.0005, 1.005});
+  return s;
+}
+
+// The hydrogen sulphide-rich acid gas and a sourer and a gassier variant, dry and, on the wet
+// set, with a trace, a saturated share and a knockout drum's cut of water: from the
+// regenerator's condenser through the injection compressor's stages to the well's pressure.
+MapSystem hydrogenSulphideAcidGas(bool wet) {
+  MapSystem s = mixture_maps::mapSystem(wet ? outside_feeds::hydrogenSulphideAcidGasWater()
+                                            : outside_feeds::hydrogenSulphideAcidGas());
+  const std::vector<double> gas = outside_feeds::hydrogenSulphideAcidGasFeed();
+  std::vector<std::vector<double>> feeds{gas, {0.85, 0.12, 0.03}, {0.55, 0.25, 0.2}};
+  if (wet) {
+    feeds = {withWater(gas, 0.001), withWater(gas, 0.02), withWater(gas, 0.3),
+             withWater({0.85, 0.12, 0.03}, 0.01)};
+  }
+  addGrid(s, {230.0, 260.0, 290.0, 310.0, 330.0, 350.0, 365.0, 380.0, 420.0},
+          {300.0, 1000.0, 2500.0, 4000.0, 6000.0, 8000.0, 9000.0, 11000.0, 15000.0, 25000.0},
+          feeds);
+  addBoundaries(s, {250.0, 300.0, 340.0, 360.0, 370.0}, feeds, 100.0, 30000.0,
+                {0.995, 0.9995, 0.9999, 1.0001, 1.0005, 1.005});
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -709,32 +786,38 @@ std::string answerText(const exports_test::VflashCall& c) {
 // Every system of the sweep, each with whether its feeds hold water.
 std::vector<std::pair<MapSystem, bool>> everySystem() {
   return {{naturalGasWater(), true},
-                                                        {carbonDioxidePropaneHeptane(), false},
-                                                        {sourOilWater(), true},
-                                                        {ethaneHeptane(), false},
-                                                        {denseMethaneGas(), false},
-                                                        {nitrogenRichGas(), false},
-                                                        {naturalGasLiquid(), false},
-                                                        {carbonDioxidePropaneDecaneWater(), true},
-                                                        {hydrogenMethaneHeptane(), false},
-                                                        {richSourGas(), false},
-                                                        {richSourGasWater(), true},
-                                                        {blackOil(), false},
-                                                        {carbonDioxideEthanePropane(), false},
-                                                        {lightEndsBenzeneWater(), true},
-                                                        {nitrogenLeanGasOctane(), false},
-                                                        {liquefiedPetroleumGas(), false},
-                                                        {carbonDioxideFlood(), true},
-                                                        {carbonDioxideStorage(false), false},
-                                                        {carbonDioxideStorage(true), true},
-                                                        {richGasCondensate(), false},
-                                                        {acidGasWater(), true},
-                                                        {propylenePropane(), false},
-                                                        {heavyOilNitrogen(), false},
-                                                        {leanPipelineGas(), false},
-                                                        {carbonDioxideEthaneWater(), true},
-                                                        {sourLightOilWater(), true},
-                                                        {crackedGas(), false}};
+          {carbonDioxidePropaneHeptane(), false},
+          {sourOilWater(), true},
+          {ethaneHeptane(), false},
+          {denseMethaneGas(), false},
+          {nitrogenRichGas(), false},
+          {naturalGasLiquid(), false},
+          {carbonDioxidePropaneDecaneWater(), true},
+          {hydrogenMethaneHeptane(), false},
+          {richSourGas(), false},
+          {richSourGasWater(), true},
+          {blackOil(), false},
+          {carbonDioxideEthanePropane(), false},
+          {lightEndsBenzeneWater(), true},
+          {nitrogenLeanGasOctane(), false},
+          {liquefiedPetroleumGas(), false},
+          {carbonDioxideFlood(), true},
+          {carbonDioxideStorage(false), false},
+          {carbonDioxideStorage(true), true},
+          {richGasCondensate(), false},
+          {acidGasWater(), true},
+          {propylenePropane(), false},
+          {heavyOilNitrogen(), false},
+          {leanPipelineGas(), false},
+          {carbonDioxideEthaneWater(), true},
+          {sourLightOilWater(), true},
+          {crackedGas(), false},
+          {liquefiedNaturalGas(), false},
+          {gasolineCutMethane(), false},
+          {carbonDioxideNitrogenWater(), true},
+          {methaneNonaneDecane(), false},
+          {hydrogenSulphideAcidGas(false), false},
+          {hydrogenSulphideAcidGas(true), true}};
 }
 
 class OutsideSweep : public ::testing::Test {
