@@ -399,4 +399,85 @@ inline const FluidSystem& crackedGas() {
 }
 inline std::vector<double> crackedGasFeed() { return {0.15, 0.25, 0.3, 0.15, 0.1, 0.05}; }
 
+// A propane refrigerant with traces of ethane and n-butane: ethane, propane, n-butane. Ethane /
+// propane 0.001, ethane / n-butane 0.0096, propane / n-butane 0.0033. Nearly pure, its band of
+// two phases is some 0.15 K wide near propane's critical point and closes near 370.3 K and
+// 4,285 kPa.
+inline const FluidSystem& propaneRefrigerant() {
+  static const FluidSystem s{"C2/C3/nC4 refrigerant",
+                             fluid_systems::published({"ETHANE", "PROPANE", "N-BUTANE"}),
+                             {0.001,             // propane
+                              0.0096, 0.0033}};  // n-butane
+  return s;
+}
+inline std::vector<double> propaneRefrigerantFeed() { return {0.015, 0.97, 0.015}; }
+
+// An acid gas rich in hydrogen sulphide: hydrogen sulphide, carbon dioxide, methane.
+// Hydrogen sulphide / carbon dioxide 0.097, with methane 0.085; carbon dioxide / methane 0.105.
+inline const FluidSystem& hydrogenSulphideAcidGas() {
+  static const FluidSystem s{
+      "H2S-rich acid gas dry",
+      fluid_systems::published({"HYDROGEN SULFIDE", "CARBON DIOXIDE", "METHANE"}),
+      {0.097,           // carbon dioxide
+       0.085, 0.105}};  // methane
+  return s;
+}
+// The same with water last: water with hydrogen sulphide 0.12, with carbon dioxide 0.19, with
+// methane 0.5.
+inline const FluidSystem& hydrogenSulphideAcidGasWater() {
+  static const FluidSystem s{
+      "H2S-rich acid gas wet",
+      fluid_systems::published({"HYDROGEN SULFIDE", "CARBON DIOXIDE", "METHANE", "WATER"}),
+      {0.097,              // carbon dioxide
+       0.085, 0.105,       // methane
+       0.12, 0.19, 0.5}};  // water
+  return s;
+}
+inline std::vector<double> hydrogenSulphideAcidGasFeed() { return {0.7, 0.2, 0.1}; }
+
+// A liquefied natural gas with its nitrogen: nitrogen, methane, ethane, propane. Nitrogen with
+// methane 0.031, with ethane 0.052, with propane 0.085; the hydrocarbons among themselves 0.
+inline const FluidSystem& nitrogenMethaneLng() {
+  static const FluidSystem s{
+      "N2/C1/C2/C3 LNG",
+      fluid_systems::published({"NITROGEN", "METHANE", "ETHANE", "PROPANE"}),
+      {0.031,              // methane
+       0.052, 0.0,         // ethane
+       0.085, 0.0, 0.0}};  // propane
+  return s;
+}
+inline std::vector<double> nitrogenMethaneLngFeed() { return {0.08, 0.87, 0.04, 0.01}; }
+
+// A retrograde gas condensate with a tail of n-nonane and n-decane: nitrogen, carbon dioxide,
+// methane, ethane, propane, n-butane, n-pentane, n-hexane, n-nonane, n-decane. Nitrogen / carbon
+// dioxide -0.017; nitrogen with methane 0.031, with ethane 0.052, with propane and heavier 0.085;
+// carbon dioxide with methane 0.12, with ethane 0.13, with propane 0.135, with n-butane 0.13,
+// with n-pentane and heavier 0.12 (n-decane 0.115); methane with n-nonane 0.035, with n-decane
+// 0.04; the others 0.
+inline const FluidSystem& nonaneDecaneCondensate() {
+  static const FluidSystem s{
+      "C1-nC10 retrograde tail",
+      fluid_systems::published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                                "N-BUTANE", "N-PENTANE", "N-HEXANE", "N-NONANE", "N-DECANE"}),
+      fluid_systems::packedPairs(10, [](std::size_t i, std::size_t j) {
+        if (j == 0) {
+          if (i == 1) return -0.017;
+          return i == 2 ? 0.031 : i == 3 ? 0.052 : 0.085;
+        }
+        if (j == 1) {
+          if (i == 2) return 0.12;
+          if (i == 3) return 0.13;
+          if (i == 4) return 0.135;
+          if (i == 5) return 0.13;
+          return i == 9 ? 0.115 : 0.12;
+        }
+        if (j == 2 && i >= 8) return i == 9 ? 0.04 : 0.035;
+        return 0.0;
+      })};
+  return s;
+}
+inline std::vector<double> nonaneDecaneCondensateFeed() {
+  return {0.01, 0.02, 0.78, 0.08, 0.04, 0.02, 0.01, 0.01, 0.015, 0.015};
+}
+
 }  // namespace outside_feeds
