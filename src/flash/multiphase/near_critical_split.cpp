@@ -270,24 +270,17 @@ bool splitBesidePhase(std::int32_t n, double t, double p, std::span<const double
   return false;
 }
 
-// The split of a feed Z whose other root at its own composition lies near its tangent plane
-// (a nearly pure feed at its saturation, the twin of the answer check): the other root's phase
-// started from the feed by one substitution step, w_i = z_i phi_i / phi'_i (phi on the feed's
-// root, phi' on the other), beside the rest of the feed, at the shares kTwinShares, each
-// converged by convergeSplit. PLANE holds ln phi of the feed's root (of Z ZF) on entry; the
-// first split taken (splitTaken) goes to ROWS and BETA.
-bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z, double zf,
-                   std::span<double> plane, std::span<double> other, std::span<double> w,
-                   std::span<double> lnphi, SplitRows& rows,
-                   std::array<double, kSplitPhases>& beta) {
+// The split of the feed Z started from a phase on another root whose ln phi OTHER lies near
+// the feed's tangent plane: PLANE holds ln phi of the feed's root. That phase one substitution
+// step from the feed, w_i = z_i phi_i / phi'_i, beside the rest of the feed at the shares
+// kTwinShares, each converged by convergeSplit; the first split taken (splitTaken) goes to
+// ROWS and BETA. False, PLANE as it came, where the other root lies too far above the plane
+// or no share's split is taken. W and LNPHI are scratch.
+bool splitFromOtherRoot(std::int32_t n, double t, double p, std::span<const double> z,
+                        std::span<double> plane, std::span<const double> other, std::span<double> w,
+                        std::span<double> lnphi, SplitRows& rows,
+                        std::array<double, kSplitPhases>& beta) {
   const std::size_t nn = stabilityCount(n);
-  std::int32_t ist = 0;
-  double zo = 0.0;
-  STPHSG(n, kLnPhiOnly, kLiquidOnly, ist, t, p, zo, z.first(nn), other, nullptr);
-  if (ist == 0 && zo == zf) {
-    STPHSG(n, kLnPhiOnly, kVapourOnly, ist, t, p, zo, z.first(nn), other, nullptr);
-  }
-  if (ist != 0 || zo == zf) return false;
   double gap = 0.0, slope = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
     if (!(z[i] > 0.0)) continue;
@@ -306,8 +299,70 @@ bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z
   }
   if (!(sw > 0.0) || !std::isfinite(sw)) return false;
   for (std::size_t i = 0; i < nn; ++i) w[i] /= sw;
+  // The feed's tangent plane, ln z_i + ln phi_i, for the split; put back where none is taken.
   for (std::size_t i = 0; i < nn; ++i) plane[i] = z[i] > 0.0 ? std::log(z[i]) + plane[i] : 0.0;
-  return splitBesidePhase(n, t, p, z, w, kTwinShares, plane, lnphi, rows, beta);
+  if (splitBesidePhase(n, t, p, z, w, kTwinShares, plane, lnphi, rows, beta)) return true;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (z[i] > 0.0) plane[i] -= std::log(z[i]);
+  }
+  return false;
+}
+
+// ln phi (OTHER, out) of the feed Z moved kTwinReach in its largest mole fraction towards the
+// components of the larger ln phi (SIDE 1: a vapour) or away from them (SIDE -1), on the
+// vapour-like or the liquid-like root; PLANE holds ln phi of the feed's root, of Z ZF. Returns
+// that root's Z where it lies more than kDistinctDensity of the larger from ZF, else ZF.
+// MOVED is scratch.
+double movedRoot(std::int32_t n, double t, double p, std::span<const double> z, double zf,
+                 std::span<const double> plane, double side, std::span<double> other,
+                 std::span<double> moved) {
+  const std::size_t nn = stabilityCount(n);
+  double mean = 0.0, largest = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) mean += z[i] * plane[i];
+  for (std::size_t i = 0; i < nn; ++i) {
+    largest = std::max(largest, z[i] * std::fabs(plane[i] - mean));
+  }
+  if (!(largest > 0.0) || !std::isfinite(largest)) return zf;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    moved[i] = z[i] * std::exp(side * kTwinReach * (plane[i] - mean) / largest);
+    sum += moved[i];
+  }
+  for (std::size_t i = 0; i < nn; ++i) moved[i] /= sum;
+  std::int32_t ist = 0;
+  double zo = 0.0;
+  STPHSG(n, kLnPhiOnly, side > 0.0 ? kVapourOnly : kLiquidOnly, ist, t, p, zo,
+         std::span<const double>(moved.data(), nn), other, nullptr);
+  return ist == 0 && std::fabs(zo - zf) > kDistinctDensity * std::max(zo, zf) ? zo : zf;
+}
+
+// The split of a feed Z whose other root lies near its tangent plane (a nearly pure feed at
+// its saturation, the twin of the answer check): from the other root at the feed's own
+// composition (splitFromOtherRoot). Near its component's critical point such a feed has one
+// root, while its vapour and liquid, within 0.002 of it in every mole fraction, lie on roots
+// some 20 % apart in Z: there from the root of the feed moved a little towards a vapour, then
+// towards a liquid (movedRoot), where that root's Z stands apart from the feed's. PLANE holds
+// ln phi of the feed's root (of Z ZF) on entry; the first split taken goes to ROWS and BETA.
+bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z, double zf,
+                   std::span<double> plane, std::span<double> other, std::span<double> w,
+                   std::span<double> lnphi, SplitRows& rows,
+                   std::array<double, kSplitPhases>& beta) {
+  const std::size_t nn = stabilityCount(n);
+  std::int32_t ist = 0;
+  double zo = 0.0;
+  STPHSG(n, kLnPhiOnly, kLiquidOnly, ist, t, p, zo, z.first(nn), other, nullptr);
+  if (ist == 0 && zo == zf) {
+    STPHSG(n, kLnPhiOnly, kVapourOnly, ist, t, p, zo, z.first(nn), other, nullptr);
+  }
+  if (ist != 0) return false;
+  if (zo != zf) return splitFromOtherRoot(n, t, p, z, plane, other, w, lnphi, rows, beta);
+  for (const double side : {1.0, -1.0}) {
+    if (movedRoot(n, t, p, z, zf, plane, side, other, w) != zf &&
+        splitFromOtherRoot(n, t, p, z, plane, other, w, lnphi, rows, beta)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // How the feed's curvature stands against kNearCritical.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exact_split.hpp"
@@ -212,6 +213,52 @@ INSTANTIATE_TEST_SUITE_P(PlantGas, NearCriticalBubbleTemperature,
                          [](const ::testing::TestParamInfo<double>& i) {
                            return std::to_string(static_cast<int>(i.param)) + "kPa";
                          });
+
+// A propane refrigerant with 1.5 % each of ethane and n-butane at 4250 kPa, 0.5 K below its
+// critical temperature, where its band of two phases runs from 369.747 K to 369.897 K. Within
+// it the feed's cubic has one root (Z 0.280 at 369.775 K) while its liquid and vapour, within
+// 0.0012 of it in every mole fraction, lie on roots of Z 0.276 and 0.343: the answer check's
+// trials came within reach of the feed and stopped there, and the feed's own curvature is far
+// from a critical point's. Six of the eight routes answered one liquid up to 369.80 K (the
+// equation holds 35 % vapour there) and three of them one vapour at 369.85 K (68 % vapour),
+// and every route but the Gibbs flash's refused the bubble temperature (-101) from every start,
+// three the dew temperature too. Each fixed-state flash inside the band is the equation's
+// equilibrium, its vapour the equation's within 1e-4; the bubble and dew temperatures lie on
+// the equation's boundaries within 1e-6 of T from starts 2 % below and above them.
+TEST(NearCriticalSearches, NearlyPureRefrigerantSplitsInItsNarrowBand) {
+  testing_support::StopThrows stop;
+  const SearchSystem s = search_systems::searchSystem(outside_feeds::propaneRefrigerant());
+  const std::vector<double> z = outside_feeds::propaneRefrigerantFeed();
+  const double p = 4250.0;
+  const double bubble = bubbleTemperatureOf(s, z, p, 369.70, 369.80);
+  const double dew = search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, false, 0.0, p,
+                                                   369.85, 369.95, 1e-11);
+  for (const RouteCase& r : kRoutes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(open(dir, s, z, 300.0, p, r));
+    for (const double t : {369.76, 369.80, 369.85, 369.875}) {
+      SCOPED_TRACE(std::to_string(t) + " K, " + describe(r));
+      const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, z);
+      ASSERT_EQ(at.ierr, 0);
+      EXPECT_NEAR(at.fv, referenceVapour(s, z, t, p), 1e-4);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(at);
+      const phase_judge::Verdict v =
+          phase_judge::judge(search_systems::equationOf(s, CubicForm::PengRobinson, t, p),
+                             {z.begin(), z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    }
+    for (const auto& [type, point] : {std::pair{kBubbleAtP, bubble}, std::pair{kDewAtP, dew}}) {
+      for (const double start : {0.98 * point, 1.02 * point}) {
+        SCOPED_TRACE("type " + std::to_string(type) + " from " + std::to_string(start) + " K, " +
+                     describe(r));
+        const exports_test::VflashCall found = exports_test::vflash(type, start, p, z);
+        ASSERT_EQ(found.ierr, 0);
+        EXPECT_NEAR(found.tOut, point, 1e-6 * point);
+      }
+    }
+    PACLOS();
+  }
+}
 
 // The gas plant's sets that decant free water (its component 10) on the checked routes: the
 // plant's Peng-Robinson set under each switch, and the multiphase plant's.

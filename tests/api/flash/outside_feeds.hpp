@@ -447,6 +447,19 @@ inline const FluidSystem& methaneNonaneDecane() {
 }
 inline std::vector<double> methaneNonaneDecaneFeed() { return {0.92, 0.04, 0.04}; }
 
+// A propane refrigerant with traces of ethane and n-butane: ethane, propane, n-butane. Ethane /
+// propane 0.001, ethane / n-butane 0.0096, propane / n-butane 0.0033. Nearly pure, its band of
+// two phases is some 0.15 K wide near propane's critical point and closes near 370.3 K and
+// 4,285 kPa.
+inline const FluidSystem& propaneRefrigerant() {
+  static const FluidSystem s{"C2/C3/nC4 refrigerant",
+                             fluid_systems::published({"ETHANE", "PROPANE", "N-BUTANE"}),
+                             {0.001,             // propane
+                              0.0096, 0.0033}};  // n-butane
+  return s;
+}
+inline std::vector<double> propaneRefrigerantFeed() { return {0.015, 0.97, 0.015}; }
+
 // An acid gas of mostly hydrogen sulphide from an amine unit's regenerator: hydrogen sulphide,
 // carbon dioxide, methane and, in the wet variant, water last. Hydrogen sulphide / carbon
 // dioxide 0.097, with methane 0.08; carbon dioxide / methane 0.12; water with hydrogen sulphide
@@ -469,5 +482,40 @@ inline const FluidSystem& hydrogenSulphideAcidGasWater() {
   return s;
 }
 inline std::vector<double> hydrogenSulphideAcidGasFeed() { return {0.7, 0.2, 0.1}; }
+
+// The liquefied natural gas above with more nitrogen, the feed its saturation sweep traces.
+inline std::vector<double> nitrogenMethaneLngFeed() { return {0.08, 0.87, 0.04, 0.01}; }
+
+// A retrograde gas condensate with a tail of n-nonane and n-decane: nitrogen, carbon dioxide,
+// methane, ethane, propane, n-butane, n-pentane, n-hexane, n-nonane, n-decane. Nitrogen / carbon
+// dioxide -0.017; nitrogen with methane 0.031, with ethane 0.052, with propane and heavier 0.085;
+// carbon dioxide with methane 0.12, with ethane 0.13, with propane 0.135, with n-butane 0.13,
+// with n-pentane and heavier 0.12 (n-decane 0.115); methane with n-nonane 0.035, with n-decane
+// 0.04; the others 0.
+inline const FluidSystem& nonaneDecaneCondensate() {
+  static const FluidSystem s{
+      "C1-nC10 retrograde tail",
+      fluid_systems::published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                                "N-BUTANE", "N-PENTANE", "N-HEXANE", "N-NONANE", "N-DECANE"}),
+      fluid_systems::packedPairs(10, [](std::size_t i, std::size_t j) {
+        if (j == 0) {
+          if (i == 1) return -0.017;
+          return i == 2 ? 0.031 : i == 3 ? 0.052 : 0.085;
+        }
+        if (j == 1) {
+          if (i == 2) return 0.12;
+          if (i == 3) return 0.13;
+          if (i == 4) return 0.135;
+          if (i == 5) return 0.13;
+          return i == 9 ? 0.115 : 0.12;
+        }
+        if (j == 2 && i >= 8) return i == 9 ? 0.04 : 0.035;
+        return 0.0;
+      })};
+  return s;
+}
+inline std::vector<double> nonaneDecaneCondensateFeed() {
+  return {0.01, 0.02, 0.78, 0.08, 0.04, 0.02, 0.01, 0.01, 0.015, 0.015};
+}
 
 }  // namespace outside_feeds

@@ -274,6 +274,36 @@ System crackedGas() {
   return ofFeed(outside_feeds::crackedGas(), outside_feeds::crackedGasFeed(), 100.0, 320.0);
 }
 
+// The propane refrigerant, whose band of two phases is some 0.15 K wide and closes near
+// 370.3 K and 4,285 kPa: the usual scans trace a cricondentherm near 366 K.
+System propaneRefrigerant() {
+  System s = ofFeed(outside_feeds::propaneRefrigerant(), outside_feeds::propaneRefrigerantFeed(),
+                    200.0, 380.0);
+  s.moreT = {368.0, 369.0, 369.8, 370.0, 370.2, 370.3};
+  s.moreP = {4150.0, 4235.0, 4250.0, 4265.0, 4278.0};
+  s.scanFactor = 10;
+  return s;
+}
+System hydrogenSulphideAcidGas() {
+  return ofFeed(outside_feeds::hydrogenSulphideAcidGas(),
+                outside_feeds::hydrogenSulphideAcidGasFeed(), 170.0, 420.0);
+}
+// The acid gas rich in hydrogen sulphide with 0.5 % water.
+System hydrogenSulphideAcidGasWater() {
+  std::vector<double> z;
+  for (const double v : outside_feeds::hydrogenSulphideAcidGasFeed()) z.push_back(0.995 * v);
+  z.push_back(0.005);
+  return ofFeed(outside_feeds::hydrogenSulphideAcidGasWater(), z, 220.0, 600.0);
+}
+System nitrogenMethaneLng() {
+  return ofFeed(outside_feeds::liquefiedNaturalGas(), outside_feeds::nitrogenMethaneLngFeed(), 80.0,
+                260.0);
+}
+System nonaneDecaneCondensate() {
+  return ofFeed(outside_feeds::nonaneDecaneCondensate(),
+                outside_feeds::nonaneDecaneCondensateFeed(), 150.0, 650.0);
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const System& s) {
   Real sum = 0.0L;
@@ -1268,7 +1298,8 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
         liquefiedPetroleumGas, carbonDioxideFlood, carbonDioxideStorage,
         carbonDioxideStorageWater, richGasCondensate, acidGasWater, propylenePropane,
         heavyOilNitrogen, leanPipelineGas, carbonDioxideEthaneWater, sourLightOilWater,
-        crackedGas}) {
+        crackedGas, propaneRefrigerant, hydrogenSulphideAcidGas, hydrogenSulphideAcidGasWater,
+        nitrogenMethaneLng, nonaneDecaneCondensate}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);
