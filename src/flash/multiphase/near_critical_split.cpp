@@ -59,6 +59,12 @@ constexpr double kJacobiSmall = 1.0e-14;
 constexpr double kTwinReach = 0.002;
 // The shares of the feed the other root's phase is first given.
 constexpr std::array<double, 5> kTwinShares{0.5, 0.05, 0.95, 0.005, 0.995};
+// A feed of one root is moved towards its neighbours' roots only where one component holds at
+// least this much of it: only so nearly pure a feed holds its vapour and liquid within kTwinReach
+// of itself. A liquid oil of 50 or 100 components, far from any saturation, otherwise met its
+// vapour-like root at the moved composition and converged five splits that none could take
+// (27 to 47 times the flash's own cost).
+constexpr double kNearlyPureFeed = 0.9;
 
 // The shares of the feed a shallow trial's phase is first given: an incipient phase.
 constexpr std::array<double, 4> kTrialShares{0.01, 0.03, 0.003, 0.1};
@@ -340,7 +346,8 @@ double movedRoot(std::int32_t n, double t, double p, std::span<const double> z, 
 // its saturation, the twin of the answer check): from the other root at the feed's own
 // composition (splitFromOtherRoot). Near its component's critical point such a feed has one
 // root, while its vapour and liquid, within 0.002 of it in every mole fraction, lie on roots
-// some 20 % apart in Z: there from the root of the feed moved a little towards a vapour, then
+// some 20 % apart in Z: there (a feed of at least kNearlyPureFeed of one component) from the
+// root of the feed moved a little towards a vapour, then
 // towards a liquid (movedRoot), where that root's Z stands apart from the feed's. PLANE holds
 // ln phi of the feed's root (of Z ZF) on entry; the first split taken goes to ROWS and BETA.
 bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z, double zf,
@@ -356,6 +363,10 @@ bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z
   }
   if (ist != 0) return false;
   if (zo != zf) return splitFromOtherRoot(n, t, p, z, plane, other, w, lnphi, rows, beta);
+  if (!(*std::max_element(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(nn)) >=
+        kNearlyPureFeed)) {
+    return false;
+  }
   for (const double side : {1.0, -1.0}) {
     if (movedRoot(n, t, p, z, zf, plane, side, other, w) != zf &&
         splitFromOtherRoot(n, t, p, z, plane, other, w, lnphi, rows, beta)) {
