@@ -41,8 +41,8 @@ inline constexpr double kNearCritical = 0.1;
 // phase, 3e-8 below the plane, is beyond the stability trials' proof of -1e-7) is started
 // instead with the other root's phase one substitution step from the feed (w_i = z_i phi_i /
 // phi'_i) at shares 0.5, 0.05, 0.95, 0.005 and 0.995 of the feed, taken as above. Where the
-// feed has one root there (a nearly pure feed at its saturation near its component's critical
-// point, its vapour and liquid on roots some 20 % apart in Z yet within 0.002 of it in every
+// feed has one root there and is at least 0.9 of one component (a nearly pure feed at its
+// saturation near its component's critical point, its vapour and liquid on roots some 20 % apart in Z yet within 0.002 of it in every
 // mole fraction), the other root is that of the feed moved 0.002 in its largest mole fraction
 // towards the components of larger ln phi on the vapour-like root, then away from them on the
 // liquid-like root, where that root's Z lies more than 1e-3 of the larger from the feed's.
