@@ -518,4 +518,65 @@ inline std::vector<double> nonaneDecaneCondensateFeed() {
   return {0.01, 0.02, 0.78, 0.08, 0.04, 0.02, 0.01, 0.01, 0.015, 0.015};
 }
 
+// A hydrogen-rich refinery off-gas (a hydrotreater's purge): hydrogen, methane, ethane, propane,
+// n-butane. Critical constants and acentric factors of Poling, Prausnitz and O'Connell (2001),
+// Appendix A (hydrogen's as support/fluid_systems.hpp carries them, the alkanes' as the
+// fixtures'). Hydrogen with methane 0.02 (as in the hydrotreater's fluid above), with ethane
+// 0.04, with propane 0.08, with n-butane 0.1; the alkanes among themselves 0.
+inline const FluidSystem& refineryOffGas() {
+  static const FluidSystem s{
+      "H2/C1/C2/C3/nC4 off-gas",
+      {fluid_systems::hydrogen(), fixtures::publishedComponent("METHANE"),
+       fixtures::publishedComponent("ETHANE"), fixtures::publishedComponent("PROPANE"),
+       fixtures::publishedComponent("N-BUTANE")},
+      fluid_systems::packedPairs(5, [](std::size_t i, std::size_t j) {
+        if (j != 0) return 0.0;
+        return i == 1 ? 0.02 : i == 2 ? 0.04 : i == 3 ? 0.08 : 0.1;
+      })};
+  return s;
+}
+inline std::vector<double> refineryOffGasFeed() { return {0.55, 0.25, 0.1, 0.06, 0.04}; }
+
+// An ethylene splitter's feed, a close-boiling pair whose band of two phases closes near 291 K
+// and 5,000 kPa: methane, ethylene, ethane, propylene. Critical constants and acentric factors
+// of Poling, Prausnitz and O'Connell (2001), Appendix A (ethylene's and propylene's above, the
+// alkanes' as the fixtures'). Ethylene / ethane 0.009, the olefins with the alkanes 0.007 (as in
+// the cracked gas), methane / ethane 0, ethylene / propylene 0.
+inline const FluidSystem& ethyleneEthane() {
+  static const FluidSystem s{"C1/C2=/C2/C3= splitter",
+                             {fixtures::publishedComponent("METHANE"), ethylene(),
+                              fixtures::publishedComponent("ETHANE"), propylene()},
+                             {0.007,               // ethylene
+                              0.0, 0.009,          // ethane
+                              0.007, 0.0, 0.007}};  // propylene
+  return s;
+}
+inline std::vector<double> ethyleneEthaneFeed() { return {0.002, 0.62, 0.37, 0.008}; }
+
+// A natural-gas liquid of the butanes and pentanes (a debutaniser's feed): isobutane, n-butane,
+// isopentane, n-pentane, k 0. Critical constants and acentric factors of Poling, Prausnitz and
+// O'Connell (2001), Appendix A (isobutane's above, the others' as the fixtures'). Its envelope
+// closes near 440 K and 4,000 kPa.
+inline const FluidSystem& butanesPentanes() {
+  static const FluidSystem s{
+      "iC4/nC4/iC5/nC5 NGL",
+      {isobutane(), fixtures::publishedComponent("N-BUTANE"),
+       fixtures::publishedComponent("ISOPENTANE"), fixtures::publishedComponent("N-PENTANE")},
+      std::vector<double>(6, 0.0)};
+  return s;
+}
+inline std::vector<double> butanesPentanesFeed() { return {0.2, 0.35, 0.2, 0.25}; }
+
+// Propylene / propane alone, the pair of a propylene splitter's column, propylene-rich: its band
+// of two phases is a few tenths of a kelvin wide and closes near 366 K and 4,500 kPa. Critical
+// constants and acentric factors of Poling, Prausnitz and O'Connell (2001), Appendix A
+// (propylene's above, propane's as the fixtures'). Propylene / propane 0.007.
+inline const FluidSystem& propylenePropanePair() {
+  static const FluidSystem s{"C3=/C3 pair",
+                             {propylene(), fixtures::publishedComponent("PROPANE")},
+                             {0.007}};
+  return s;
+}
+inline std::vector<double> propylenePropanePairFeed() { return {0.7, 0.3}; }
+
 }  // namespace outside_feeds

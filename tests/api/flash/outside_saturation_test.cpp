@@ -304,6 +304,34 @@ System nonaneDecaneCondensate() {
                 outside_feeds::nonaneDecaneCondensateFeed(), 150.0, 650.0);
 }
 
+System refineryOffGas() {
+  return ofFeed(outside_feeds::refineryOffGas(), outside_feeds::refineryOffGasFeed(), 90.0, 400.0);
+}
+// The ethylene splitter's feed, whose band of two phases is a few per cent wide in P and closes
+// near 291 K and 5,000 kPa.
+System ethyleneEthane() {
+  System s = ofFeed(outside_feeds::ethyleneEthane(), outside_feeds::ethyleneEthaneFeed(), 180.0,
+                    310.0);
+  s.moreT = {285.0, 288.0, 289.5, 290.5, 291.5};
+  s.moreP = {4700.0, 4850.0, 4950.0, 5000.0, 5050.0};
+  s.scanFactor = 10;
+  return s;
+}
+System butanesPentanes() {
+  return ofFeed(outside_feeds::butanesPentanes(), outside_feeds::butanesPentanesFeed(), 220.0,
+                480.0);
+}
+// Propylene / propane alone, whose band of two phases is a few tenths of a kelvin wide and
+// closes near 366 K and 4,500 kPa.
+System propylenePropanePair() {
+  System s = ofFeed(outside_feeds::propylenePropanePair(),
+                    outside_feeds::propylenePropanePairFeed(), 220.0, 380.0);
+  s.moreT = {362.0, 364.0, 365.5, 366.2, 366.8};
+  s.moreP = {4300.0, 4400.0, 4450.0, 4480.0, 4510.0};
+  s.scanFactor = 10;
+  return s;
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const System& s) {
   Real sum = 0.0L;
@@ -1299,7 +1327,8 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
         carbonDioxideStorageWater, richGasCondensate, acidGasWater, propylenePropane,
         heavyOilNitrogen, leanPipelineGas, carbonDioxideEthaneWater, sourLightOilWater,
         crackedGas, propaneRefrigerant, hydrogenSulphideAcidGas, hydrogenSulphideAcidGasWater,
-        nitrogenMethaneLng, nonaneDecaneCondensate}) {
+        nitrogenMethaneLng, nonaneDecaneCondensate, refineryOffGas, ethyleneEthane,
+        butanesPentanes, propylenePropanePair}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);

@@ -13,6 +13,11 @@
 // call's tolerance (1e-6) with an answer held as type 1's are.
 // Each call's printed lines are read as a host's user reads them: no line telling of a failed
 // flash or a refusal before an answer of status 0, and each refusal's own line printed once, last.
+// From each answer, what a host asks next of the same state (outside_phase_calls.hpp): VPROPS of
+// each phase it returns against the equation (Z, enthalpy, entropy, volume within 1e-6), UFLSH
+// of type 1 on the feed's stream vector (judged as VFLASH's answers, in the same words), and
+// UFLSH of types 3 and 9 from the answer's enthalpy and entropy (T within 1e-7 of the state the
+// value names); VENDRAKOL_OUTSIDE_SWEEP_NO_PHASE_CALLS leaves them out.
 //
 // The sweep runs when VENDRAKOL_OUTSIDE_SWEEP is set (some thousands of states: minutes) and
 // writes a line per fault and a table of counts to the file it names;
@@ -41,6 +46,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "outside_feeds.hpp"
+#include "outside_phase_calls.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -594,6 +600,61 @@ MapSystem hydrogenSulphideAcidGas(bool wet) {
   return s;
 }
 
+// The refinery off-gas, a leaner and a richer variant: from a cold box's chill-down to a
+// reactor's effluent, and beside its dew points.
+MapSystem refineryOffGas() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::refineryOffGas());
+  const std::vector<std::vector<double>> feeds{outside_feeds::refineryOffGasFeed(),
+                                               {0.75, 0.15, 0.05, 0.03, 0.02},
+                                               {0.3, 0.3, 0.15, 0.13, 0.12}};
+  addGrid(s, {130.0, 160.0, 190.0, 220.0, 250.0, 280.0, 320.0, 380.0},
+          {500.0, 2000.0, 4000.0, 7000.0, 10000.0, 15000.0}, feeds);
+  addBoundaries(s, {150.0, 200.0, 250.0, 290.0}, feeds, 200.0, 20000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The ethylene splitter's feed and its top and bottom products, at the column's temperatures
+// and about the critical point, where the pair's bubble and dew pressures lie within a few per
+// cent of each other.
+MapSystem ethyleneEthane() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::ethyleneEthane());
+  const std::vector<std::vector<double>> feeds{outside_feeds::ethyleneEthaneFeed(),
+                                               {0.004, 0.985, 0.01, 0.001},
+                                               {0.0005, 0.05, 0.9, 0.0495}};
+  addGrid(s, {200.0, 230.0, 250.0, 265.0, 275.0, 282.0, 286.0, 289.0, 292.0, 296.0},
+          {500.0, 1000.0, 2000.0, 3000.0, 4000.0, 4600.0, 5000.0, 5400.0, 6000.0}, feeds);
+  addBoundaries(s, {230.0, 260.0, 275.0, 282.0, 286.0, 288.0, 290.0}, feeds, 200.0, 7000.0,
+                {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005});
+  return s;
+}
+
+// The butanes and pentanes, a butane-rich and a pentane-rich variant: from a cold tank to a
+// debutaniser's reboiler and about the critical point.
+MapSystem butanesPentanes() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::butanesPentanes());
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::butanesPentanesFeed(), {0.4, 0.45, 0.08, 0.07}, {0.05, 0.1, 0.35, 0.5}};
+  addGrid(s, {260.0, 300.0, 340.0, 380.0, 410.0, 425.0, 435.0, 445.0, 455.0, 480.0},
+          {50.0, 150.0, 400.0, 1000.0, 2000.0, 3000.0, 3600.0, 4000.0, 5000.0}, feeds);
+  addBoundaries(s, {300.0, 360.0, 400.0, 425.0, 435.0, 440.0, 445.0}, feeds, 20.0, 6000.0,
+                {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005});
+  return s;
+}
+
+// Propylene / propane alone, propylene-rich, equimolar and propane-rich, about the narrow band
+// of two phases and its critical point.
+MapSystem propylenePropanePair() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::propylenePropanePair());
+  const std::vector<std::vector<double>> feeds{outside_feeds::propylenePropanePairFeed(),
+                                               {0.5, 0.5}, {0.1, 0.9}};
+  addGrid(s, {250.0, 290.0, 320.0, 345.0, 360.0, 364.0, 366.0, 368.0, 372.0},
+          {500.0, 1000.0, 1500.0, 2000.0, 3000.0, 4000.0, 4400.0, 4600.0, 5200.0}, feeds);
+  addBoundaries(s, {280.0, 320.0, 350.0, 360.0, 364.0, 366.0}, feeds, 200.0, 6000.0,
+                {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005}, true);
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -620,7 +681,19 @@ struct Counts {
   int states = 0, failed = 0, offExact = 0, judged = 0, twice = 0, tiny = 0, heavyVapour = 0,
       names = 0, vapourAcross = 0, searches = 0, searchOff = 0, searchRefused = 0, fractions = 0,
       fractionOff = 0, fractionRefused = 0, failureLines = 0;
+  outside_phase_calls::Counts calls;  // VPROPS and UFLSH of each answer
 };
+
+void addCalls(outside_phase_calls::Counts& sum, const outside_phase_calls::Counts& c) {
+  sum.props += c.props;
+  sum.propsOff += c.propsOff;
+  sum.vectors += c.vectors;
+  sum.vectorOff += c.vectorOff;
+  sum.vectorNames += c.vectorNames;
+  sum.vectorSearches += c.vectorSearches;
+  sum.vectorSearchOff += c.vectorSearchOff;
+  sum.lines += c.lines;
+}
 
 exports_test::VflashCall heardFlash(double t, double p, const std::vector<double>& z,
                                     std::string& heard) {
@@ -817,7 +890,11 @@ std::vector<std::pair<MapSystem, bool>> everySystem() {
           {carbonDioxideNitrogenWater(), true},
           {methaneNonaneDecane(), false},
           {hydrogenSulphideAcidGas(false), false},
-          {hydrogenSulphideAcidGas(true), true}};
+          {hydrogenSulphideAcidGas(true), true},
+          {refineryOffGas(), false},
+          {ethyleneEthane(), false},
+          {butanesPentanes(), false},
+          {propylenePropanePair(), false}};
 }
 
 class OutsideSweep : public ::testing::Test {
@@ -828,6 +905,8 @@ class OutsideSweep : public ::testing::Test {
     std::vector<std::vector<exports_test::VflashCall>> answers(routes.size());
     std::vector<std::vector<Searches>> searches(routes.size());
     std::vector<std::vector<std::string>> heard(routes.size());
+    std::vector<std::vector<outside_phase_calls::Report>> calls(routes.size());
+    const bool phaseCalls = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_NO_PHASE_CALLS") == nullptr;
     for (std::size_t r = 0; r < routes.size(); ++r) {
       fixtures::ProblemDescription d = exports_test::routedProblem(
           "sweep", s.components, s.kij, s.states[0].t, s.states[0].p, s.states[0].z,
@@ -835,6 +914,8 @@ class OutsideSweep : public ::testing::Test {
       if (routes[r].freeWater) {
         exports_test::decantFreeWater(d, static_cast<std::int32_t>(s.components.size()));
       }
+      // Transport methods, for VPROPS' first words.
+      for (std::size_t slot = 12; slot <= 16; ++slot) d.methodSets[0].codes[slot - 1] = 2;
       testing_support::TempDir dir;
       fixtures::buildProblem(dir.path(), d);
       ASSERT_EQ(exports_test::openThroughExport(dir, "sweep"), 0);
@@ -842,6 +923,11 @@ class OutsideSweep : public ::testing::Test {
         heard[r].emplace_back();
         answers[r].push_back(heardFlash(st.t, st.p, st.z, heard[r].back()));
         searches[r].push_back(searchesFrom(st, answers[r].back()));
+        const Searches& q = searches[r].back();
+        calls[r].push_back(phaseCalls ? outside_phase_calls::phaseCalls(
+                                            s, st, answers[r].back(), routes[r].freeWater,
+                                            q.asked && q.entropy.ierr == 0, q.allowedS)
+                                      : outside_phase_calls::Report{});
       }
       PACLOS();
     }
@@ -964,6 +1050,10 @@ class OutsideSweep : public ::testing::Test {
         judgeSearches(s, st, searches[r][k], routes[r].freeWater, c, [&](const std::string& what) {
           out << where << " | " << routes[r].name << ": " << what << "\n";
         });
+        addCalls(c.calls, calls[r][k].c);
+        for (const std::string& f : calls[r][k].faults) {
+          out << where << " | " << routes[r].name << ": " << f << " | " << answerText(a) << "\n";
+        }
       }
     }
   }
@@ -989,7 +1079,9 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
       << std::setw(6) << "twice" << std::setw(5) << "tiny" << std::setw(6) << "heavy"
       << std::setw(6) << "names" << std::setw(6) << "fwVap" << std::setw(6) << "s39" << std::setw(7)
       << "s39off" << std::setw(7) << "s39ref" << std::setw(6) << "t12" << std::setw(7) << "t12off"
-      << std::setw(7) << "t12ref" << std::setw(7) << "failLn\n";
+      << std::setw(7) << "t12ref" << std::setw(7) << "failLn" << std::setw(6) << "prop"
+      << std::setw(7) << "propOf" << std::setw(6) << "ufl" << std::setw(7) << "uflOf" << std::setw(7)
+      << "uflNm" << std::setw(6) << "u39" << std::setw(7) << "u39off" << std::setw(7) << "pcLn\n";
   for (const auto& [key, c] : sums) {
     out << std::left << std::setw(34) << key << std::right << std::setw(7) << c.states
         << std::setw(7) << c.failed << std::setw(9) << c.offExact << std::setw(7) << c.judged
@@ -997,7 +1089,10 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
         << std::setw(6) << c.names << std::setw(6) << c.vapourAcross << std::setw(6) << c.searches
         << std::setw(7) << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6)
         << c.fractions << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused
-        << std::setw(7) << c.failureLines << "\n";
+        << std::setw(7) << c.failureLines << std::setw(6) << c.calls.props << std::setw(7)
+        << c.calls.propsOff << std::setw(6) << c.calls.vectors << std::setw(7) << c.calls.vectorOff
+        << std::setw(7) << c.calls.vectorNames << std::setw(6) << c.calls.vectorSearches
+        << std::setw(7) << c.calls.vectorSearchOff << std::setw(7) << c.calls.lines << "\n";
   }
 }
 
