@@ -8,6 +8,7 @@
 
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/phase_vector_checks.hpp"
+#include "api/flash/phase_vectors.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "flash/host_flash.hpp"
 
@@ -57,11 +58,14 @@ void hostUFLSH(std::span<const float> feed, std::span<float> vap, std::span<floa
     const flash::ScopedHostFlash host(iftype == kGivenState);
     UFLSH(feed, vap, liq, wat, kvec, iftype, ierr);
   }
-  if (ierr != 0 || !searchesGivenValue(iftype)) return;
-  if (hostFeed.size() < feed.size()) hostFeed.resize(feed.size());
-  const std::span<float> copy(hostFeed.data(), feed.size());
-  std::copy(feed.begin(), feed.end(), copy.begin());
-  ierr = closePairAtItsState(iftype, copy, vap, liq, wat, kvec);
+  if (ierr == 0 && searchesGivenValue(iftype)) {
+    if (hostFeed.size() < feed.size()) hostFeed.resize(feed.size());
+    const std::span<float> copy(hostFeed.data(), feed.size());
+    std::copy(feed.begin(), feed.end(), copy.begin());
+    ierr = closePairAtItsState(iftype, copy, vap, liq, wat, kvec);
+  }
+  // Each phase's own Z in word 7, whichever flash answered.
+  if (ierr == 0) hostPhaseCompressibilities(vap, liq, wat);
 }
 
 }  // namespace api_flash

@@ -3,6 +3,7 @@
 #include "api/flash/phase_vectors.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -168,6 +169,34 @@ void ownPhaseCompressibilities(std::span<float> vap, std::span<float> liq, std::
     phase(kCompressibility) = status == 0 ? z : 0.0F;
   }
   problem::THCTL.partialPressure = partial;
+}
+
+// Word 7 of each phase a host's UFLSH answer holds in a set that decants no free water (the
+// vapour VAP, the liquid LIQ and a second liquid in WAT) becomes the phase's own Z, from its own
+// amounts at its own T and P by the density driver (PHPROP kind 3, as VPROPS takes it); 0.0
+// when the driver fails. The record's h(3) and h(4) hold what the flash that answered left
+// there: the Gibbs flash leaves 1 and 0, the three-phase flash the Z of its last trial (0.538
+// for a one-phase ethylene / ethane feed at 282 K and 4000 kPa whose own is 0.524), a set of
+// ideal vapour the Z of the set flashed before it. A phase of no rate (the incipient phase of a
+// dew or bubble point) keeps the word its search gave.
+void hostPhaseCompressibilities(std::span<float> vap, std::span<float> liq,
+                                std::span<float> wat) {
+  if (problem::THCTL.idecnt >= 1 || vap.size() < kHeaderWords || liq.size() < kHeaderWords ||
+      wat.size() < kHeaderWords)
+    return;
+  const StreamVector second(wat);
+  const bool secondLiquid = second(kRate) > 0.0F && second(kLiquidFraction) == 0.0F;
+  const std::array phases{std::pair{vap, kVapourPhase}, std::pair{liq, kLiquidPhase},
+                          std::pair{wat, kLiquidPhase}};
+  for (std::size_t k = 0; k < phases.size(); ++k) {
+    const auto& [words, kind] = phases[k];
+    StreamVector phase(words);
+    if (!(phase(kRate) > 0.0F) || (k == 2 && !secondLiquid)) continue;
+    float z = 0.0F, unused = 0.0F;
+    std::int32_t status = 0;
+    PHPROP(kCompressibilityProperty, kind, words, z, unused, status);
+    phase(kCompressibility) = status == 0 ? z : 0.0F;
+  }
 }
 
 }  // namespace api_flash

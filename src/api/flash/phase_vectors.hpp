@@ -40,6 +40,14 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
 // keep the words of their own record.
 void ownPhaseCompressibilities(std::span<float> vap, std::span<float> liq, std::span<float> wat);
 
+// Word 7 of each phase of a host's UFLSH answer in a set that decants no free water (the vapour
+// VAP, the liquid LIQ, a second liquid in WAT) becomes the phase's own compressibility factor
+// (PHPROP kind 3, as VPROPS takes it), not what the flash that answered left in the record's
+// h(3) and h(4); 0.0 when the density driver fails. A phase of no rate keeps its word. Each
+// phase evaluated takes a temporary stream, so the flashes inside VFLASH, which return no Z,
+// do not call it.
+void hostPhaseCompressibilities(std::span<float> vap, std::span<float> liq, std::span<float> wat);
+
 // The K-value K in single precision: one beyond its range is the largest single-precision
 // value; one that is no number stays so.
 float singlePrecisionK(double k);

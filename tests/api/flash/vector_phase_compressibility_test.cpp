@@ -1,0 +1,109 @@
+// UFLSH's word 7, the compressibility factor of each phase it returns, on every route the
+// switches choose: the phase's own Z at the T and P the vectors name, on the tests' own
+// long-double equation (support/peng_robinson_reference.hpp) with the phase's own amounts, the
+// vapour on the equation's largest root and a liquid on its smallest. The word had been what the
+// answering flash left in its record: the Gibbs flash of switch 45 left 1 for a vapour and 0 for
+// a liquid, the three-phase flash of a set with liquid-liquid K-values the Z of its last trial
+// (0.538 for the ethylene splitter's one-phase feed at 282 K and 4000 kPa, whose own is 0.524),
+// and near a critical point the two-phase flashes likewise (0.444 for the same feed at 292 K and
+// 5000 kPa, whose own is 0.399; 0.940 for the vapour of methane / n-hexane / water beside its two
+// liquids at 170 F and 725 psia, whose own is 0.913), all under status 0.
+// Pure-component constants and pair coefficients: outside_feeds.hpp (Poling, Prausnitz and
+// O'Connell (2001), Appendix A).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
+#include "outside_phase_calls.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace vector_compressibility {
+
+using outside_phase_calls::Vectors;
+using pr_reference::Real;
+
+// A single-precision vector's Z: the amounts' words move a dense phase's by a few 1e-7.
+constexpr double kWordTolerance = 1e-5;
+
+struct Case {
+  const char* what;
+  const fluid_systems::FluidSystem& (*system)();
+  std::vector<double> z;
+  double t, p;          // K, kPa
+  const char* letters;  // the phases' words: V vapour, L liquid, W the second liquid
+  bool liquidLiquid = false;  // a case of two liquids: only on the routes whose set reports them
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all{
+      {"ethylene splitter feed, one dense phase", outside_feeds::ethyleneEthane,
+       outside_feeds::ethyleneEthaneFeed(), 282.0, 4000.0, "V"},
+      {"ethylene splitter feed near its critical point", outside_feeds::ethyleneEthane,
+       outside_feeds::ethyleneEthaneFeed(), 292.0, 5000.0, "V"},
+      {"refinery off-gas, cold gas and liquid", outside_feeds::refineryOffGas,
+       outside_feeds::refineryOffGasFeed(), 130.0, 500.0, "VL"},
+      {"butanes and pentanes, one liquid", outside_feeds::butanesPentanes,
+       outside_feeds::butanesPentanesFeed(), 300.0, 1000.0, "L"},
+      {"methane / n-hexane / water, a vapour and two liquids", fluid_systems::methaneHexaneWater,
+       {0.3, 0.3, 0.4}, 350.0, 5000.0, "VLW", true},
+  };
+  return all;
+}
+
+mixture_maps::MapSystem mapOf(const Case& c) { return mixture_maps::mapSystem(c.system()); }
+
+class VectorCompressibility : public ::testing::TestWithParam<exports_test::NamedRoute> {};
+
+TEST_P(VectorCompressibility, WordSevenIsEachPhasesOwnZ) {
+  const exports_test::NamedRoute& route = GetParam();
+  testing_support::StopThrows stop;
+  for (const Case& c : cases()) {
+    if (c.liquidLiquid && !route.liquidLiquid) continue;
+    SCOPED_TRACE(std::string(c.what) + " on " + route.name);
+    const mixture_maps::MapSystem s = mapOf(c);
+    const fixtures::ProblemDescription d = exports_test::routedProblem(
+        "vectorz", s.components, s.kij, c.t, c.p, c.z,
+        {route.liquidLiquid, route.switch41, route.switch45});
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "vectorz"), 0);
+    const Vectors v = outside_phase_calls::uflsh(c.z, c.t, c.p, 1);
+    PACLOS();
+    ASSERT_EQ(v.ierr, 0) << v.printed;
+    std::string letters;
+    const std::vector<phase_judge::Phase> phases = outside_phase_calls::vectorPhases(v, letters);
+    ASSERT_EQ(letters, c.letters);
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, {v.t, v.p, v.z});
+    for (std::size_t k = 0; k < phases.size(); ++k) {
+      const std::size_t word = std::string("VLW").find(letters[k]);
+      Real z = 0.0L;
+      eos.lnPhi(phases[k].x, &z, word == 0 ? 1 : 2);
+      EXPECT_NEAR(v.v[word][6], static_cast<double>(z), kWordTolerance * static_cast<double>(z))
+          << "the " << letters[k] << " vector";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoute, VectorCompressibility,
+                         ::testing::ValuesIn(exports_test::everyNamedRoute()),
+                         [](const ::testing::TestParamInfo<exports_test::NamedRoute>& route) {
+                           std::string name;
+                           for (const char ch : std::string(route.param.name)) {
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace vector_compressibility
+}  // namespace
