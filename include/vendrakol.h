@@ -314,9 +314,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 31); 2 temperature (code 1); 3 pressure (code 4); 4 total enthalpy, rate times molar
  * enthalpy, at 1000 times its set-5 value of code 26; 5 liquid fraction and 6 water
  * fraction of the phase (out: vapour 0 and 0, liquid 1 and 0, free water 1 and 1, second
- * liquid 0 and 1); 7 compressibility factor of the phase (out; 0 for free water; in a set
- * that decants free water the vapour's and the hydrocarbon liquid's own, each with its water,
- * as VPROPS gives it); 8-10
+ * liquid 0 and 1); 7 compressibility factor of the phase (out; 0 for free water): each
+ * phase's own, from its amounts at its T and P, as VPROPS gives it (in a set that decants free
+ * water the vapour's and the hydrocarbon liquid's with their water); 8-10
  * reserved (0 out); 11 on the component amounts, in the unit of word 1. */
 
 /* Flashes the stream vector FEED on a temporary stream of the open problem in the current
