@@ -10,8 +10,8 @@
 //   - UFLSH of type 1 on the feed's stream vector at the same T and P: status 0, an answer
 //     stable and balanced to 1.1e-6 on the equation at the state the vector's words name (on
 //     the free-water set the balance alone), each phase in the same word (vapour, liquid, water
-//     vector) as VFLASH names it, and each vapour and liquid's Z (word 7) the equation's within
-//     1e-6;
+//     vector) as VFLASH names it, and each phase's Z (word 7) the equation's within 1e-5 (the
+//     words' single precision);
 //   - UFLSH of types 3 and 9 from 3 % below that T, given the answer's own total enthalpy (the
 //     sum of its vectors' word 4) and the entropy the last VFLASH of type 9 stored (the VFLASH
 //     answer's): the temperature within 1e-7 of the state the value names (beside the base
@@ -42,7 +42,10 @@ using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 using pr_reference::Real;
 
-constexpr double kOnTheEquation = 1e-6;     // VPROPS' and the vectors' values, relative
+constexpr double kOnTheEquation = 1e-6;     // VPROPS' values, relative
+// The vectors' Z, relative: single-precision words of T, P and the amounts, which beside a nearly
+// pure component's critical point move Z by over 1e-6 (ethylene 0.985 at 282 K, 5000 kPa: 1.3e-6).
+constexpr double kWordTolerance = 1e-5;
 constexpr double kIdealPressure = 1e-3;     // kPa: the ideal gas's enthalpy and entropy
 constexpr double kGasConstant = 8.314471;   // kJ/(kmol K), the tests' equation's
 constexpr double kRateUnit = 0.45359237;    // kmol in one set-5 molar rate unit (lb-mol)
@@ -112,8 +115,9 @@ inline Expected expectedProps(const MapSystem& s, const std::vector<Real>& x, do
   return e;
 }
 
-inline bool within(double got, double expected, double scale) {
-  return std::isfinite(got) && std::fabs(got - expected) <= kOnTheEquation * std::fabs(scale);
+inline bool within(double got, double expected, double scale,
+                   double tolerance = kOnTheEquation) {
+  return std::isfinite(got) && std::fabs(got - expected) <= tolerance * std::fabs(scale);
 }
 
 // VPROPS of the phase X in the word LETTER of an answer at T K, P kPa.
@@ -258,7 +262,7 @@ inline void checkVectorSearches(const MapState& st, const Vectors& one,
   }
 }
 
-// Each vapour and liquid vector's Z (word 7) against the equation EOS at its state: a line for
+// Each phase vector's Z (word 7) against the equation EOS at its state: a line for
 // those off, empty when none is.
 inline std::string vectorZOff(const pr_reference::PengRobinson& eos, const Vectors& one,
                               const std::vector<phase_judge::Phase>& phases,
@@ -270,7 +274,7 @@ inline std::string vectorZOff(const pr_reference::PengRobinson& eos, const Vecto
     Real z = 0.0L;
     eos.lnPhi(phases[k].x, &z, word == 0 ? 1 : 2);
     const double got = static_cast<double>(one.v[word][6]);
-    if (!within(got, static_cast<double>(z), static_cast<double>(z))) {
+    if (!within(got, static_cast<double>(z), static_cast<double>(z), kWordTolerance)) {
       o << " " << letters[k] << " Z " << got << " (equation " << static_cast<double>(z) << ");";
     }
   }

@@ -33,8 +33,7 @@ namespace vector_compressibility {
 using outside_phase_calls::Vectors;
 using pr_reference::Real;
 
-// A single-precision vector's Z: the amounts' words move a dense phase's by a few 1e-7.
-constexpr double kWordTolerance = 1e-5;
+using outside_phase_calls::kWordTolerance;  // single-precision words: 1e-5 of Z
 
 struct Case {
   const char* what;
