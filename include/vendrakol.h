@@ -607,7 +607,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * phases the lighter is the vapour where it has one real root, lies above its pseudo-critical
  * temperature (the mole-fraction average of its components' critical temperatures), its
  * estimate lies within a factor of 2 of its line and the other is no liquid of more than 0.9
- * of one component (a dense gas beside a heavy oil), and also where, the other no such
+ * of one component (a dense gas beside a heavy oil), unless its tie lines, followed down as
+ * below, break (a third phase appears first), and also where, the other no such
  * liquid, a pair near its critical point (half the sum of the differences of the two's mole
  * fractions at most 0.5)
  * follows without a break from a vapour and a liquid at lower pressure: its tie lines,

@@ -158,6 +158,13 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
 FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
                        std::span<const double> dense);
 
+// Whether the pair's tie line, followed down as pairLineSide follows it, breaks: the lighter
+// phase's mass density jumps by more than 20 % even over a step of 1e-4 in ln P before that
+// phase turns vapour-like (a third phase met, the lighter a liquid). False where the line turns
+// vapour-like, runs out, closes, or the pair lies too far apart to be followed.
+bool pairLineBreaks(std::int32_t n, double t, double p, std::span<const double> light,
+                    std::span<const double> dense);
+
 // A liquid of one component nearly pure beside a fluid that holds less than half of it: the
 // water beside hydrocarbons. The pair rule and the pressure line read a fluid beside such a
 // liquid by its own saturation.

@@ -112,9 +112,13 @@ PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
   const PhaseIdentity& light = aLighter ? ia : ib;
   const std::span<const double> fluid = aLighter ? a : b, other = aLighter ? b : a;
   const bool besidePure = nearlyPureBeside(other, fluid);
+  // Only a tie line that breaks on its way down keeps such a gas a liquid: a liquid-liquid pair
+  // just short of the end of its three-phase line, whose lighter liquid already lies above its
+  // pseudo-critical temperature (the carbon dioxide-rich liquid of carbon dioxide / n-decane
+  // at 8685 kPa from 316.75 K, which jumps by 25 % to a vapour at the three-phase pressure).
   if (light.oneRoot && !light.bySide && !besidePure && !pseudoCriticalBeyondDoubt(n, t, p, fluid) &&
       t > flash::pseudoCriticals(n, fluid).tc) {
-    return lighter;
+    return pairLineBreaks(n, t, p, fluid, other) ? PairName::TwoLiquids : lighter;
   }
   // A pair continuous with a vapour-liquid split is a vapour and a liquid, however dense its
   // lighter phase: followed down the pair's own tie lines, its lighter phase turns vapour-like

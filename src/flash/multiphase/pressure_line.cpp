@@ -237,10 +237,45 @@ double densityAt(const PhaseIdentity& id, double p) {
   return p * (id.molarMass > 0.0 ? id.molarMass : 1.0) / id.z;
 }
 
-}  // namespace
+// The highest pressure below the line's last point at which a step found the lighter phase's
+// density jumped (a split far from the one followed), and that density. Halving such a step
+// can keep the line on its own branch past a third phase: below the three-phase pressure the
+// liquid-liquid split goes on as a metastable one, and the stability test started from its
+// K-values settles on it, while a longer step from above settles on the vapour's split. Its
+// lighter liquid then turns vapour-like without a jump (carbon dioxide / n-decane at 316.9 K:
+// the liquid of 0.97 carbon dioxide at 8619 kPa, some 15 kPa below the three-phase pressure,
+// where a step had found the vapour of 0.99, 29 % lighter, at 8637 kPa). A line that passes
+// such a pressure smoothly, its lighter phase's density at the two ends of the step both more
+// than kPairBreak from the one found there, has passed two splits of one pressure: a break.
+struct SeenJump {
+  double p = 0.0, density = 0.0;
 
-FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
-                       std::span<const double> dense) {
+  void note(double at, double found) {
+    if (at > p) {
+      p = at;
+      density = found;
+    }
+  }
+  // Whether the step from BEFORE to NOW (densities), ending at AT, passed a jump's pressure
+  // with the jump's density beyond both of its ends.
+  bool passedAnotherSplit(double at, double before, double now) {
+    if (!(p > 0.0 && at <= p)) return false;
+    const double lo = std::min(before, now), hi = std::max(before, now);
+    const bool beyond = density < lo ? (lo - density) > kPairBreak * lo
+                                     : (density - hi) > kPairBreak * hi;
+    p = 0.0;
+    return beyond;
+  }
+};
+
+// What following a pair's tie line down found: its lighter phase turned vapour-like without a
+// break (Vapour); a jump of that phase's density even over the finest step, a third phase
+// (Break); the line ran out of steps or pressure without either (Ends); a split closed, a
+// test failed or the pair lies too far apart to follow (Undecided).
+enum class PairLine { Vapour, Break, Ends, Undecided };
+
+PairLine followPairLine(std::int32_t n, double t, double p, std::span<const double> light,
+                        std::span<const double> dense) {
   const std::size_t nn = std::min({light.size(), dense.size(),
                                    static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents))});
   struct Work {
@@ -256,12 +291,13 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
   }
   double apart = 0.0;
   for (std::size_t i = 0; i < nn; ++i) apart += 0.5 * std::fabs(light[i] - dense[i]);
-  if (!(apart <= kPairNearCritical)) return FluidSide::Undecided;
+  if (!(apart <= kPairNearCritical)) return PairLine::Undecided;
   const PhaseIdentity start = identifyPhase(n, t, p, light);
-  if (!start.evaluated) return FluidSide::Undecided;
+  if (!start.evaluated) return PairLine::Undecided;
   double before = densityAt(start, p);
   const double first = std::log(kPairStep), widest = std::log(kPairWidest);
   double q = p, step = first;
+  SeenJump jump;
   for (std::int32_t k = 0; k < kPairSteps && q * std::exp(step) >= p * kPairFloor; ++k) {
     // The tie line through the midpoint of the last one, at the lower pressure.
     const double at = q * std::exp(step);
@@ -273,23 +309,25 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
         step = std::max(0.5 * step, first);
         continue;
       }
-      return FluidSide::Undecided;
+      return PairLine::Undecided;
     }
     const PhaseIdentity ix = identifyPhase(n, t, at, x), iy = identifyPhase(n, t, at, y);
-    if (!ix.evaluated || !iy.evaluated) return FluidSide::Undecided;
+    if (!ix.evaluated || !iy.evaluated) return PairLine::Undecided;
     const bool yLighter = lighterPhase(iy, ix);
     const PhaseIdentity& lighter = yLighter ? iy : ix;
     const double now = densityAt(lighter, at);
     const double change = before > 0.0 ? std::fabs(now - before) / before : 0.0;
-    if (!(before > 0.0 && now > 0.0)) return FluidSide::Liquid;
+    if (!(before > 0.0 && now > 0.0)) return PairLine::Ends;
     if (change > kPairBreak) {
       if (step < -kPairFinest) {
+        jump.note(at, now);
         step *= 0.5;
         continue;
       }
-      return FluidSide::Liquid;
+      return PairLine::Break;
     }
-    if (lighter.vapour) return FluidSide::Vapour;
+    if (jump.passedAnotherSplit(at, before, now)) return PairLine::Break;
+    if (lighter.vapour) return PairLine::Vapour;
     before = now;
     q = at;
     const double scale = change > 0.0 ? std::clamp(kPairChange / change, 0.5, 2.0) : 2.0;
@@ -301,7 +339,28 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
           std::log(std::max(up[i], kPairFractionFloor) / std::max(down[i], kPairFractionFloor));
     }
   }
-  return FluidSide::Liquid;
+  return PairLine::Ends;
 }
 
+
+}  // namespace
+
+FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
+                       std::span<const double> dense) {
+  switch (followPairLine(n, t, p, light, dense)) {
+    case PairLine::Vapour:
+      return FluidSide::Vapour;
+    case PairLine::Break:
+    case PairLine::Ends:
+      return FluidSide::Liquid;
+    case PairLine::Undecided:
+      break;
+  }
+  return FluidSide::Undecided;
+}
+
+bool pairLineBreaks(std::int32_t n, double t, double p, std::span<const double> light,
+                    std::span<const double> dense) {
+  return followPairLine(n, t, p, light, dense) == PairLine::Break;
+}
 }  // namespace multiphase

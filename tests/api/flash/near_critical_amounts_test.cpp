@@ -864,20 +864,20 @@ std::optional<bool> meetsAThirdPhase(const MapSystem& s, double t, double p,
 
 // The names of a pair as the temperature rises past the states of the tie line 0.01 % below
 // the closing at 310 K (carbon dioxide / n-decane at 8684.77 kPa, beside either end of it).
-// Below some 317.19 K the state lies above the system's three-phase line at its temperature,
+// Below some 317.10 K the state lies above the system's three-phase line at its temperature,
 // whose pressure rises from 7714 kPa at 311 K to 8492 kPa at 316 K and 8654 kPa at 317 K by
 // the tests' equation: followed down its tie lines, the carbon dioxide-rich phase (some 690
 // kg/m3 at the state at 312 K, 610 at 316 K) meets a vapour of 0.99 carbon dioxide there, 51 %
 // lighter at 312 K and 28 % at 317 K, and jumps to it. It is a liquid beside a liquid: each
 // route with the liquid-liquid code answers the two liquids, each without it refuses the state
 // (-110). The phase had been named a vapour from 315.25 K, where that jump falls below 40 %, the
-// break the rule then took for a third phase. Above 317.19 K the state lies below the line, and
-// the phase beside the n-decane-rich liquid, a vapour of 0.99 carbon dioxide that the tie lines
-// lead down to a gas without a break, is the vapour on every route. (From 316.75 K the phase
-// lies above its pseudo-critical temperature and is named the vapour before its tie line is
-// followed; the table leaves those states out.) The table's names are the equation's
-// (meetsAThirdPhase); the amounts are held within 1e-6 of the exact split at the state the
-// flash met.
+// break the rule then took for a third phase. From 316.75 K the carbon dioxide-rich liquid
+// lies above its pseudo-critical temperature, and it was named the vapour on every route
+// because of that alone, without following its tie line. Above some 317.10 K the state lies
+// below the line, and the phase beside the n-decane-rich liquid, a vapour of 0.99 carbon
+// dioxide that the tie lines lead down to a gas without a break, is the vapour on every route.
+// The table's names are the equation's (meetsAThirdPhase); the amounts are held within 1e-6 of
+// the exact split at the state the flash met.
 TEST(NearCriticalAmounts, APairBesideTheClosingIsNamedByWhatItsTieLineMeetsBelow) {
   testing_support::StopThrows stop;
   using near_critical_amounts::kRoutes;
@@ -891,9 +891,10 @@ TEST(NearCriticalAmounts, APairBesideTheClosingIsNamedByWhatItsTieLineMeetsBelow
     double t;
     bool twoLiquids;
   };
-  const Row rows[] = {{312.0, true},  {315.5, true},   {316.2, true},  {316.3, true},
-                      {316.45, true}, {316.6, true},   {316.7, true},  {317.25, false},
-                      {317.5, false}};
+  const Row rows[] = {{312.0, true},  {315.5, true}, {316.2, true},   {316.3, true},
+                      {316.45, true}, {316.6, true}, {316.7, true},   {316.75, true},
+                      {316.8, true},  {316.9, true}, {317.0, true},   {317.1, true},
+                      {317.25, false}, {317.5, false}};
   for (const Row& row : rows) {
     const MapState st{row.t, feeds[0].p, feeds[0].z};
     SCOPED_TRACE(mixture_maps::describeState(s, st));
