@@ -76,8 +76,9 @@ void FlashWorkArea::size(std::size_t n) {
     grow(*v, n);
   }
   FreeWater& w = freeWater;
-  for (auto* v : {&w.zsave, &w.kLiquid, &w.kWater, &w.kLiquidPrevious, &w.kWaterPrevious, &w.kpos,
-                  &w.xtwo, &w.ytwo, &w.zdry, &w.xest, &w.yest, &w.zwat}) {
+  for (auto* v :
+       {&w.zsave, &w.kLiquid, &w.kWater, &w.kLiquidPrevious, &w.kWaterPrevious, &w.kpos, &w.xtwo,
+        &w.ytwo, &w.zdry, &w.xest, &w.yest, &w.zwat, &w.keptX, &w.keptY, &w.keptK}) {
     grow(*v, n);
   }
 }

@@ -84,10 +84,10 @@ struct FlashWorkArea {
   };
   // The free-water flash's arrays. kLiquid and kWater: the hydrocarbon liquid's and the
   // water's K-values against the vapour; kLiquidPrevious and kWaterPrevious: those of the
-  // previous pass.
+  // previous pass. keptX, keptY and keptK: a lone liquid's answer, kept while a split is tried.
   struct FreeWater {
     std::vector<double> zsave, kLiquid, kWater, kLiquidPrevious, kWaterPrevious, kpos, xtwo, ytwo,
-        zdry, xest, yest, zwat;
+        zdry, xest, yest, zwat, keptX, keptY, keptK;
   };
   Stream stream;
   Criticals criticals;

@@ -87,6 +87,8 @@ class FreeWaterDriver final : public FramedDriver {
   bool settle(FreeWaterEstimate& e);
   bool checked();
   bool resplit(const AnswerCheck& c);
+  void splitBesideLoneLiquid();
+  bool evenSplitFrom(const AnswerCheck& c, std::span<const double> liquid);
   void refuseUnsplit(const AnswerCheck& c, bool liquid) const;
   bool loneLiquidBesideWater();
   bool substitutionSplits(bool vapour);
@@ -121,13 +123,17 @@ bool FreeWaterDriver::solve() { return solveSteps() && finiteAnswer(a_) && check
 // rounds at most); an answer whose water or balance the model refutes, or whose two
 // hydrocarbon phases are unstable, fails.
 bool FreeWaterDriver::checked() {
+  bool vapourRefuted = false;
   for (std::int32_t round = 0; round < kSplitRounds; ++round) {
     if (!finiteAnswer(a_)) return false;
     // A vapour and liquid beside free water are first converged on the free-water basis (the
     // K-value loop stops on a relative change of its K-values), or the answer fails.
     if (convergeFreeWaterPhases(a_) == FreeWaterConvergence::Failed) return false;
     const AnswerCheck c = check(a_);
-    if (answerStands(c)) return true;
+    if (answerStands(c)) {
+      if (vapourRefuted) splitBesideLoneLiquid();
+      return true;
+    }
     if (a_.IDEBUG > 0) {
       writef(a_.IOUT, " FLS3W1- %s %3zu UNSTABLE TM=%14.6E",
              c.waterSide ? "WATER OF PHASE" : "PHASE", c.phase + 1, c.tm);
@@ -136,6 +142,7 @@ bool FreeWaterDriver::checked() {
     // The refuted answer's kind, before the splits below write theirs over it.
     const bool vapour = a_.state->FVAPOR > kFreeWaterNoPhase;
     const bool onePhase = vapour != (a_.state->FLIQHC > kFreeWaterNoPhase);
+    vapourRefuted = vapour && onePhase;
     if (!resplit(c)) {
       // The model holds one vapour and one hydrocarbon liquid: a phase it proves unstable and
       // cannot split into them is no answer, and the refusal says why.
@@ -144,6 +151,77 @@ bool FreeWaterDriver::checked() {
     }
   }
   return false;
+}
+
+// A lone liquid without free water that the check lets stand, where the round before refuted
+// the feed as a lone vapour and the split from that vapour's trial fell onto the liquid: near
+// the hydrocarbons' critical point the check takes a trial beside such a liquid for a vapour
+// (its kind by the pseudo-critical estimate) and judges it at the vapour's partial pressure,
+// where it lies above the plane, while as the model's liquid (hydrocarbonsSplitAsLiquids) it
+// lies below it, and the model's vapour and liquid split may lie beside it. Carbon dioxide for
+// storage with 300 ppm water at 300.9 K and 7515-7520 kPa, and at 301.0 K and 7525-7545 and
+// 7560-7575 kPa, was so answered one liquid between states answered a vapour of 0.40 and 0.34
+// (0.41 and 0.28 at 301.0 K), where the default flash's K-value loop answers the model's split
+// (0.381 at 300.9 K and 7515 kPa); the bubble pressure at 300.9 K was refused between those
+// flickers. The split from that trial and its mirror image about the feed (an even start,
+// which holds the hydrocarbons' balance) is the answer where it converges on the free-water
+// basis to a vapour and a liquid that stand the check; else the lone liquid stays the answer.
+void FreeWaterDriver::splitBesideLoneLiquid() {
+  flash::SplitState& s = *a_.state;
+  if (s.FVAPOR > kFreeWaterNoPhase || s.FWATER > kFreeWaterNoPhase ||
+      !(s.FLIQHC > kFreeWaterNoPhase)) {
+    return;
+  }
+  const AnswerCheck liquids =
+      hydrocarbonsAsLiquidsCheck(a_.NCOMP, s.T, s.P, a_.X.first(n_), water_);
+  if (liquids.verdict != AnswerVerdict::Unstable) return;
+  flash::FlashWorkArea::FreeWater& kept = flash::workArea().freeWater;
+  const std::span<double> x = services::sized(kept.keptX, n_), y = services::sized(kept.keptY, n_),
+                          k = services::sized(kept.keptK, n_);
+  std::copy_n(a_.X.begin(), n_, x.begin());
+  std::copy_n(a_.Y.begin(), n_, y.begin());
+  std::copy_n(a_.XK.begin(), n_, k.begin());
+  const std::array<double, 4> amounts{s.FVAPOR, s.FLIQHC, s.FWATER, s.FTOTLQ};
+  if (evenSplitFrom(liquids, x) && convergeFreeWaterPhases(a_) == FreeWaterConvergence::Converged &&
+      s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase && finiteAnswer(a_) &&
+      answerStands(check(a_))) {
+    if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE LONE LIQUID'S TRIAL SPLIT");
+    return;
+  }
+  std::copy_n(x.begin(), n_, a_.X.begin());
+  std::copy_n(y.begin(), n_, a_.Y.begin());
+  std::copy_n(k.begin(), n_, a_.XK.begin());
+  s.FVAPOR = amounts[0];
+  s.FLIQHC = amounts[1];
+  s.FWATER = amounts[2];
+  s.FTOTLQ = amounts[3];
+}
+
+// The start of splitBesideLoneLiquid: the trial of C and its mirror image about the lone
+// liquid LIQUID (2 x' - w', water-free fractions), each half of the liquid, the one of the
+// larger compressibility factor the vapour; the liquid keeps its water, the vapour holds the
+// share the set's water K-value YWD/XWD gives it beside that (at most YWD). False where the
+// mirror image leaves a component below 0.
+bool FreeWaterDriver::evenSplitFrom(const AnswerCheck& c, std::span<const double> liquid) {
+  const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
+  const double xw = liquid[water_];
+  if (!(xwd > 0.0 && xw >= 0.0 && xw < 1.0)) return false;
+  const double yw = std::min(ywd, xw * ywd / xwd);
+  const bool trialVapour = c.trialZ > c.phaseZ;
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (i == water_) continue;
+    const double own = liquid[i] / (1.0 - xw), mirror = 2.0 * own - c.trial[i];
+    if (!(mirror >= 0.0)) return false;
+    a_.Y[i] = (trialVapour ? c.trial[i] : mirror) * (1.0 - yw);
+    a_.X[i] = (trialVapour ? mirror : c.trial[i]) * (1.0 - xw);
+  }
+  a_.Y[water_] = yw;
+  a_.X[water_] = xw;
+  const double half = 0.5 * a_.state->FLIQHC;
+  a_.state->FVAPOR = half;
+  a_.state->FLIQHC = half;
+  a_.state->FTOTLQ = half + a_.state->FWATER;
+  return true;
 }
 
 // The reason of the refusal of a lone hydrocarbon phase beside free water that the check C

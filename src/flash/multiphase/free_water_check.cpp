@@ -147,10 +147,15 @@ AnswerJudges ownAnswerJudges() { return {&judgeAnswer, &judgeFreeWaterAnswer}; }
 
 bool hydrocarbonsSplitAsLiquids(std::int32_t n, double t, double p, std::span<const double> x,
                                 std::size_t w) {
+  return hydrocarbonsAsLiquidsCheck(n, t, p, x, w).verdict == AnswerVerdict::Unstable;
+}
+
+AnswerCheck hydrocarbonsAsLiquidsCheck(std::int32_t n, double t, double p,
+                                       std::span<const double> x, std::size_t w) {
   const std::array<AnswerPhase, 1> liquid{AnswerPhase{x, 1.0, p, kLiquidOnly, 1.0}};
   AnswerBasis asLiquids;
   asLiquids.excluded = static_cast<std::int32_t>(w);
-  return checkAnswer(n, t, p, liquid, asLiquids).verdict == AnswerVerdict::Unstable;
+  return checkAnswer(n, t, p, liquid, asLiquids);
 }
 
 bool dropFreeWaterTracePhases(flash::SplitState& s) {

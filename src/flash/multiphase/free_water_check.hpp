@@ -45,6 +45,10 @@ AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a);
 // Allocates nothing.
 bool hydrocarbonsSplitAsLiquids(std::int32_t n, double t, double p, std::span<const double> x,
                                 std::size_t w);
+// The same judgement as a check: Unstable, with the trial of that second liquid, where
+// hydrocarbonsSplitAsLiquids holds. Allocates nothing.
+AnswerCheck hydrocarbonsAsLiquidsCheck(std::int32_t n, double t, double p,
+                                       std::span<const double> x, std::size_t w);
 
 // Drops from the split state S each phase of no more than kFreeWaterNoPhase of the feed beside
 // a larger one, its amount going to the largest phase (FTOTLQ kept the liquids' sum): the

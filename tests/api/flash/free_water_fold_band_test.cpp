@@ -39,7 +39,7 @@ using storage_water_route::kWater;
 using storage_water_route::OpenedRoute;
 using storage_water_route::words;
 
-constexpr std::int32_t kFixedState = 1, kDewTemperature = 5;
+constexpr std::int32_t kFixedState = 1, kDewTemperature = 5, kBubblePressure = 6;
 
 // The water-free fractions of the first four of V, normalised.
 std::vector<Real> dryOf(const std::vector<double>& v) {
@@ -125,6 +125,90 @@ TEST(FreeWaterFoldBand, FixedStatesBelowTheFoldAreTheModelsSplit) {
       if (first.size() <= k) first.push_back(c.fv);
       EXPECT_NEAR(c.fv, first[k], kRoutesAgree) << words(c);
       expectModelsSplit(dry, t, kP, c);
+    }
+  }
+}
+
+// Fixed-state flashes below the fold, between 7500 kPa and the bubble line, where the
+// free-water flash's first estimate is the feed as one vapour: every route of either set
+// answers the model's vapour and liquid split, alike within 1e-6. The feed as the model's lone
+// liquid is no answer there: a trial of the model's liquid lies below its plane. The free-water
+// flash (41 = 2 and -1) answered that lone liquid under status 0 at 300.9 K and 7515-7520 kPa
+// and at 301.0 K and 7530-7565 kPa, between states answered a vapour of 0.40 and 0.34 (0.41 and
+// 0.28 at 301.0 K), where its check took the liquid's trial for a vapour at its partial
+// pressure, and refused 301.1 K at 7535-7540 kPa (-110), where 41 = 3, 1000 and 45 answered
+// the split; 41 = 3 of the set with liquid-liquid K-values answered the lone liquid too.
+TEST(FreeWaterFoldBand, FixedStatesBesideTheBubbleLineAreTheModelsSplit) {
+  testing_support::StopThrows stop;
+  const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
+  constexpr double kRoutesAgree = 1e-6;  // in a phase fraction
+  struct State {
+    double t, p;  // K, kPa
+  };
+  const std::vector<State> states{{300.9, 7510.0}, {300.9, 7515.0}, {300.9, 7520.0},
+                                  {301.0, 7530.0}, {301.0, 7545.0}, {301.0, 7565.0},
+                                  {301.1, 7535.0}, {301.1, 7540.0}};
+  const std::vector<double> z = feed();
+  const std::vector<Real> zd = dryOf(z);
+  for (const State& st : states) {
+    SCOPED_TRACE("the model's lone liquid at " + std::to_string(st.t) + " K, " +
+                 std::to_string(st.p) + " kPa");
+    const free_water_model::FreeWaterModel model(dry, st.t, st.p, 0.0, z[kWater]);
+    phase_judge::TangentPlane plane(model.asKind(free_water_model::kLiquid), zd, {zd});
+    EXPECT_LT(plane.least().anywhere, -phase_judge::kMissing);
+  }
+  std::vector<double> first;
+  for (const exports_test::NamedRoute& r : routesOfBothSets()) {
+    const OpenedRoute route(r);
+    ASSERT_TRUE(route.opened()) << r.name;
+    for (std::size_t k = 0; k < states.size(); ++k) {
+      const State& st = states[k];
+      SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(st.t) + " K, " +
+                   std::to_string(st.p) + " kPa");
+      const exports_test::VflashCall c = exports_test::vflash(kFixedState, st.t, st.p, z);
+      ASSERT_EQ(c.ierr, 0) << words(c);
+      ASSERT_GT(c.fv, 0.0) << words(c);
+      ASSERT_GT(c.fl, 0.0) << words(c);
+      EXPECT_EQ(c.fw, 0.0) << words(c);
+      if (first.size() <= k) first.push_back(c.fv);
+      EXPECT_NEAR(c.fv, first[k], kRoutesAgree) << words(c);
+      expectModelsSplit(dry, st.t, st.p, c);
+    }
+  }
+}
+
+// The bubble pressure at 300.9 K, where the model's split reaches the bubble line below its
+// fold (the vapour falls from 0.027 at 7595 kPa to none at 7600 kPa on every route's flashes):
+// answered on every free-water route of either set from starts below, inside and above the
+// band, alike within 1e-7, on the route's own boundary: the flash 1e-7 above holds no vapour,
+// the flash 1e-6 below holds it as a trace. The free-water flash refused it -101 from every
+// start (41 = 2 and -1): its flashes answered one liquid from 7599.5447 kPa, with a vapour of
+// 1.1e-4 below, a jump, while the other routes' vapour vanishes at 7599.563 kPa.
+TEST(FreeWaterFoldBand, BubblePressureBelowTheFoldIsAnsweredOnEveryRoute) {
+  testing_support::StopThrows stop;
+  constexpr double kT = 300.9;
+  double first = 0.0;
+  for (const exports_test::NamedRoute& r : routesOfBothSets()) {
+    const OpenedRoute route(r);
+    ASSERT_TRUE(route.opened()) << r.name;
+    for (const double start : {7000.0, 7550.0, 8000.0}) {
+      SCOPED_TRACE(std::string(r.name) + " from " + std::to_string(start) + " kPa");
+      const exports_test::VflashCall c = exports_test::vflash(kBubblePressure, kT, start, feed());
+      ASSERT_EQ(c.ierr, 0) << words(c);
+      const double p = c.pOut / 1000.0;
+      if (first == 0.0) first = p;
+      EXPECT_NEAR(p, first, 1e-7 * first);
+      const exports_test::VflashCall above =
+          exports_test::vflash(kFixedState, kT, p * (1.0 + 1e-7), feed());
+      const exports_test::VflashCall below =
+          exports_test::vflash(kFixedState, kT, p * (1.0 - 1e-6), feed());
+      EXPECT_EQ(above.ierr, 0) << words(above);
+      EXPECT_EQ(above.fv, 0.0) << words(above);
+      EXPECT_EQ(below.ierr, 0) << words(below);
+      EXPECT_GT(below.fv, 0.0) << words(below);
+      EXPECT_LT(below.fv, 1e-3) << words(below);
     }
   }
 }
