@@ -2,6 +2,7 @@
 #include "api/flash/composition_flash.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -392,6 +393,57 @@ bool limitStoodFor(std::int32_t status) {
 // The most brackets of the temperature scan that the vapour-fraction search is run in.
 constexpr int kMostScannedBrackets = 6;
 
+// The brackets of the first temperature scan whose search found no answer, each with the miss
+// its search noted. The scan taken again with its steps probed inside finds most of them again,
+// and a search run again in the same bracket takes the same trials to the same end: beyond the
+// fold of the storage fluid's free-water split it refused the fraction a second time after some
+// 650,000 K-value calls, as many as the first.
+class SearchedBrackets {
+ public:
+  // Whether the search has run in [HA, HB] (enthalpies, limit units) and found nothing; its miss
+  // is then put back, as its search run again would leave it.
+  bool searchedBefore(double ha, double hb) const {
+    for (int k = 0; k < count_; ++k) {
+      if (brackets_[k].ha == ha && brackets_[k].hb == hb) {
+        restoreFractionWordMiss(brackets_[k].miss);
+        return true;
+      }
+    }
+    return false;
+  }
+  // Notes [HA, HB], whose search has just found nothing (the miss it left).
+  void add(double ha, double hb) {
+    if (count_ < kMostScannedBrackets) brackets_[count_++] = {ha, hb, lastFractionWordMiss()};
+  }
+
+ private:
+  struct Searched {
+    double ha = 0.0, hb = 0.0;
+    FractionWordMiss miss;
+  };
+  std::array<Searched, kMostScannedBrackets> brackets_{};
+  int count_ = 0;
+};
+
+// The search for VFRAC in the bracket [HA, HB] of the scan: 0 where it answers, else its status.
+// The first scan (FIRSTSCAN) notes in SEARCHED the brackets it searches in vain; the scan taken
+// again skips those (kFractionBracketLimit) rather than search them again.
+std::int32_t searchScannedBracket(std::int32_t idebug, int unit, const FlashRequest& in,
+                                  double ha, double hb, bool firstScan,
+                                  SearchedBrackets& searched) {
+  const double limits[] = {ha, hb};
+  listValues(unit, " Limits from the fixed-state flashes", limits);
+  if (!firstScan && searched.searchedBefore(ha, hb)) {
+    listLine(unit, " The search in these limits found no answer before ... ");
+    return kFractionBracketLimit;
+  }
+  std::int32_t ierr = 0;
+  FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, ha, hb, vectors.feed,
+         vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
+  if (ierr != 0 && firstScan) searched.add(ha, hb);
+  return ierr;
+}
+
 // Where the search between the estimated limits finds no state with the fraction (STATUS
 // -1010, -1030, -1020 where it closed where no temperature word meets it, or -110 beside trials
 // refused for a second liquid), or where a limit that a saturation point without an answer
@@ -416,6 +468,7 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
   // Where the scan finds no bracket that answers, it is taken again with the steps from one
   // phase to two probed inside (FractionScan::probeInside).
   bool secondLiquid = false;
+  SearchedBrackets searched;
   for (const bool inside : {false, true}) {
     FractionScan scan(tStart, in.vfrac);
     if (inside) scan.probeInside();
@@ -425,11 +478,7 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
                               vectors.k, ha, hb) &&
                     refusalLinesSaid() == linesBefore;
          ++k) {
-      const double limits[] = {ha, hb};
-      listValues(unit, " Limits from the fixed-state flashes", limits);
-      std::int32_t ierr = 0;
-      FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, ha, hb, vectors.feed,
-             vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
+      const std::int32_t ierr = searchScannedBracket(idebug, unit, in, ha, hb, !inside, searched);
       if (ierr == 0) return 0;
     }
     if (!inside) secondLiquid = scan.secondLiquidHoldsFraction();

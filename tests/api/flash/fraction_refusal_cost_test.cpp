@@ -8,7 +8,9 @@
 // bisected that gap towards each side, trial after failing trial, in the search between the
 // bubble and dew points and again in each bracket of the temperature scan: a fraction beyond
 // the fold took 1.0 to 2.9 million K-value calls (up to 8 s) before it was refused on 41 = 2
-// and -1, 0.6 million on 41 = 3.
+// and -1, 0.6 million on 41 = 3. The scan taken again with its steps probed inside then found
+// the bracket it had searched in vain and searched it a second time, every trial as before:
+// 0.5 at 7550 kPa took 1,458,000 on 41 = 2 and -1, 650,000 of them in that second search.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,12 +26,15 @@
 namespace {
 namespace fraction_refusal_cost_test {
 
-// The K-value calls a refusal may make: the trials' own (kFractionTrialKValueCalls, 1,500,000,
-// and the last trial's, which can pass it by up to some 55,000), and the saturation points,
-// limits and scans around them (up to some 60,000 here). An answered fraction of the fold test
-// takes up to 970,000 (0.1 at 7500 kPa from 301 K on 41 = 2). Without the bound these refusals
-// took up to 3,700,000.
-constexpr std::int64_t kMostCalls = 1650000;
+// The K-value calls a refusal may make: each bracket is searched once, and the costliest
+// refusal here is one search of one bracket, 0.8 at 7500 kPa from 301 K on 41 = 2 and -1:
+// 989,000 calls, 967,000 of them in its enthalpy trials (788,000 in the 23 of them that fail,
+// each after the route's own enthalpy search gives up), the rest in the saturation points,
+// limits and scan. That is about what an answered fraction of the fold test takes, up to
+// 970,000 (0.1 at 7500 kPa from 301 K on 41 = 2); the bound leaves a tenth for another compiler's
+// arithmetic. Searching a bracket again took up to 1,458,000, and without the trials' shared
+// bound (kFractionTrialKValueCalls) these refusals took up to 3,700,000.
+constexpr std::int64_t kMostCalls = 1100000;
 
 // A fraction beyond the fold at P kPa from START K. From 290 K at 7500 kPa the dew point
 // answers and the search between the bubble and dew points meets the gap; from 301 K it stops
