@@ -46,7 +46,9 @@ extern "C" {
 /* Opens the solved problem NAME (its path without extension; the files NAME.zn1, .zn2 and
  * .zn3 must exist) with the support database and the message file in directory DIR2.
  * IOUT receives the unit number of the report listing NAME.zqw, the one file the open
- * creates; -1 when it cannot be written there (a directory the process may not write): the
+ * creates; -1 when it cannot be written there (a directory the process may not write, or a
+ * NAME.zqw that is no regular file: a directory, a FIFO, a device or a symbolic link, which
+ * is not followed, so that a link planted there empties or creates no file elsewhere): the
  * session runs without a listing. IERR: 0 opened; 1 a
  * database file is missing (one " FILE NOT FOUND: " line per file on standard output), a
  * file of the problem, the support database or the message file does not open for reading
@@ -783,7 +785,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * IERR out, each status with its causes:
  *   0      success
  *   > 0    IDEBUG 1 or more: the listing VFlash.txt could not be opened (its error
- *          number); nothing is flashed
+ *          number: a directory, a FIFO or a symbolic link, which is not followed, in its
+ *          place too); nothing is flashed
  *   -1     the sum of COMPIN is not above 0 or not finite (finite amounts whose sum
  *          overflows included), or an amount is negative or not finite
  *   -2     STRMID is blank or names no stream of the open problem, or no problem is open
@@ -899,8 +902,8 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * molar volume in m3/kmol is word 9 / 0.45359237 and the density in kg/m3 the molar mass
  * times 0.45359237 over word 9. With another table, the set-5 rate unit in kmol/h is a
  * stream's "TotalMolarRate" read in set 1 over the same read in set 5.
- * IERR out: 0; above 0 the listing could not be opened (nothing evaluated, PROPS not
- * cleared); -1 the sum of COMPIN is not above 0 or not finite (a NaN or infinite amount
+ * IERR out: 0; above 0 the listing could not be opened (as VFLASH's; nothing evaluated,
+ * PROPS not cleared); -1 the sum of COMPIN is not above 0 or not finite (a NaN or infinite amount
  * included; a negative amount fails in the flash, -401, as does a stream whose method-set word
  * names no set the problem holds); -3 STRMID is blank or names no stream, or
  * no problem is open; -4 NCOMP is not the component count or above 200, or COMPIN or PROPS
