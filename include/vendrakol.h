@@ -145,6 +145,8 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * (ATTR: "IDS", "TYPE", "TempCalc", ...) and an identifier (ID: a unit's or stream's
  * identifier; not used by "COMPS" and by "UNIT" "IDS"). The three texts are compared
  * blank-padded and case-sensitive: "COMPS   " is "COMPS", "comps" and " COMPS" are not.
+ * Identifiers hold at most 12 characters: a longer ID (before its trailing blanks) names no
+ * stream or unit, even where its first 12 characters are one's.
  * Each call needs a problem opened by PAOPEN and the tables built by PAMISC (every class:
  * the components, streams and units are found through them): without an open problem it
  * returns IERR 1 and prints " NO PROBLEM IS OPEN"; after PAOPEN and before PAMISC it returns
@@ -279,7 +281,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * Flash and property calls
  *
  * Each call needs a problem opened by PAOPEN. The caller names a stream of the problem (ID:
- * its identifier, compared blank-padded over 12 characters); the flash runs on a temporary
+ * its identifier of at most 12 characters, compared blank-padded: a longer one names no
+ * stream, even where its first 12 characters are one's); the flash runs on a temporary
  * stream in that stream's method set, and the problem's streams are left as they were.
  *
  * Damaged files. A call whose reading meets damage in what the problem's files hold (the

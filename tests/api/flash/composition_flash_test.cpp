@@ -110,6 +110,10 @@ TEST_F(CompositionFlash, RefusesTheHostsMistakesWithZeroOutputs) {
       {"empty identifier", "", kGas, request(1), api_flash::kFlashUnknownStream},
       // An unknown name is refused before the data model could end the process.
       {"unknown identifier", "NOSUCH", kGas, request(1), api_flash::kFlashUnknownStream},
+      // Identifiers hold 12 characters: a longer name is no stream's (cut to 12 it named the
+      // stream FEED, and the flash ran in that stream's method set under status 0).
+      {"a longer name that begins as a stream's", "FEED        Z", kGas, request(1),
+       api_flash::kFlashUnknownStream},
       {"one component short", "FEED", kGas, request(1, 9), api_flash::kFlashComponentCount},
       {"one component more", "FEED", kGas, request(1, 11), api_flash::kFlashComponentCount},
       {"composition shorter than NCOMP",
@@ -149,6 +153,13 @@ TEST_F(CompositionFlash, RefusesTheHostsMistakesWithZeroOutputs) {
     EXPECT_EQ(ierr, c.status);
     EXPECT_TRUE(out.allZero());
   }
+  // The property call looks the stream up alike; blanks after the name are no characters.
+  std::vector<double> comp = kGas, props(9, 5.0);
+  std::int32_t ierr = 99;
+  api_flash::VPROPS(0, "FEED        Z", 300.0, 5e6, comp, 1, 10, 9, props, ierr);
+  EXPECT_EQ(ierr, api_flash::kPropsUnknownStream);
+  api_flash::VPROPS(0, "FEED" + std::string(40, ' '), 300.0, 5e6, comp, 1, 10, 9, props, ierr);
+  EXPECT_EQ(ierr, 0);
 }
 
 TEST_F(CompositionFlash, NormalisesTheAmountsInTheCallersArray) {
