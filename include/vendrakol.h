@@ -49,7 +49,7 @@ extern "C" {
  * creates; -1 when it cannot be written there (a directory the process may not write, or a
  * NAME.zqw that is no regular file: a directory, a FIFO, a device or a symbolic link, which
  * is not followed, so that a link planted there empties or creates no file elsewhere): the
- * session runs without a listing. IERR: 0 opened; 1 a
+ * session runs without a listing; 0 when the open is refused (IERR 1). IERR: 0 opened; 1 a
  * database file is missing (one " FILE NOT FOUND: " line per file on standard output), a
  * file of the problem, the support database or the message file does not open for reading
  * (" FILE CANNOT BE OPENED FOR READING: " and the file), or the problem or the support
@@ -312,6 +312,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * input address is a value not given: VFLASH refuses a real input it reads from one (a fixed
  * or a start input, -101) and reads an integer input as 0 (IFTYPE -102, NCOMP -4); VPROPS
  * reads TEMPIN and PRESIN as 0.0, which its flash refuses (-401), and IPHASE as 0 (-23).
+ * An output array must not be an input array (COMPV the array passed as COMPIN, VAP the
+ * FEED vector): the outputs are cleared before the inputs are read, so such a call finds
+ * no composition or no feed rate (VFLASH -1, UFLSH 3).
  * ------------------------------------------------------------------------------------- */
 
 /* The stream vector of UFLSH: 10 header words, then one molar amount per component of the
