@@ -46,8 +46,10 @@ extern "C" {
 /* Opens the solved problem NAME (its path without extension; the files NAME.zn1, .zn2 and
  * .zn3 must exist) with the support database and the message file in directory DIR2.
  * IOUT receives the unit number of the report listing NAME.zqw, the one file the open
- * creates; -1 when it cannot be written there (a directory the process may not write): the
- * session runs without a listing. IERR: 0 opened; 1 a
+ * creates; -1 when it cannot be written there (a directory the process may not write, or a
+ * NAME.zqw that is no regular file: a directory, a FIFO, a device or a symbolic link, which
+ * is not followed, so that a link planted there empties or creates no file elsewhere): the
+ * session runs without a listing; 0 when the open is refused (IERR 1). IERR: 0 opened; 1 a
  * database file is missing (one " FILE NOT FOUND: " line per file on standard output), a
  * file of the problem, the support database or the message file does not open for reading
  * (" FILE CANNOT BE OPENED FOR READING: " and the file), or the problem or the support
@@ -143,6 +145,8 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * (ATTR: "IDS", "TYPE", "TempCalc", ...) and an identifier (ID: a unit's or stream's
  * identifier; not used by "COMPS" and by "UNIT" "IDS"). The three texts are compared
  * blank-padded and case-sensitive: "COMPS   " is "COMPS", "comps" and " COMPS" are not.
+ * Identifiers hold at most 12 characters: a longer ID (before its trailing blanks) names no
+ * stream or unit, even where its first 12 characters are one's.
  * Each call needs a problem opened by PAOPEN and the tables built by PAMISC (every class:
  * the components, streams and units are found through them): without an open problem it
  * returns IERR 1 and prints " NO PROBLEM IS OPEN"; after PAOPEN and before PAMISC it returns
@@ -277,7 +281,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * Flash and property calls
  *
  * Each call needs a problem opened by PAOPEN. The caller names a stream of the problem (ID:
- * its identifier, compared blank-padded over 12 characters); the flash runs on a temporary
+ * its identifier of at most 12 characters, compared blank-padded: a longer one names no
+ * stream, even where its first 12 characters are one's); the flash runs on a temporary
  * stream in that stream's method set, and the problem's streams are left as they were.
  *
  * Damaged files. A call whose reading meets damage in what the problem's files hold (the
@@ -307,6 +312,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * input address is a value not given: VFLASH refuses a real input it reads from one (a fixed
  * or a start input, -101) and reads an integer input as 0 (IFTYPE -102, NCOMP -4); VPROPS
  * reads TEMPIN and PRESIN as 0.0, which its flash refuses (-401), and IPHASE as 0 (-23).
+ * An output array must not be an input array (COMPV the array passed as COMPIN, VAP the
+ * FEED vector): the outputs are cleared before the inputs are read, so such a call finds
+ * no composition or no feed rate (VFLASH -1, UFLSH 3).
  * ------------------------------------------------------------------------------------- */
 
 /* The stream vector of UFLSH: 10 header words, then one molar amount per component of the
@@ -784,7 +792,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * IERR out, each status with its causes:
  *   0      success
  *   > 0    IDEBUG 1 or more: the listing VFlash.txt could not be opened (its error
- *          number); nothing is flashed
+ *          number: a directory, a FIFO or a symbolic link, which is not followed, in its
+ *          place too); nothing is flashed
  *   -1     the sum of COMPIN is not above 0 or not finite (finite amounts whose sum
  *          overflows included), or an amount is negative or not finite
  *   -2     STRMID is blank or names no stream of the open problem, or no problem is open
@@ -900,8 +909,8 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * molar volume in m3/kmol is word 9 / 0.45359237 and the density in kg/m3 the molar mass
  * times 0.45359237 over word 9. With another table, the set-5 rate unit in kmol/h is a
  * stream's "TotalMolarRate" read in set 1 over the same read in set 5.
- * IERR out: 0; above 0 the listing could not be opened (nothing evaluated, PROPS not
- * cleared); -1 the sum of COMPIN is not above 0 or not finite (a NaN or infinite amount
+ * IERR out: 0; above 0 the listing could not be opened (as VFLASH's; nothing evaluated,
+ * PROPS not cleared); -1 the sum of COMPIN is not above 0 or not finite (a NaN or infinite amount
  * included; a negative amount fails in the flash, -401, as does a stream whose method-set word
  * names no set the problem holds); -3 STRMID is blank or names no stream, or
  * no problem is open; -4 NCOMP is not the component count or above 200, or COMPIN or PROPS

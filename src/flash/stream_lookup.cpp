@@ -14,15 +14,18 @@ namespace {
 
 using problem::kMethodSetWord;
 constexpr std::int32_t kPlainMode = 0;       // SRSET: no lock raised, marked changed
+constexpr std::size_t kStreamIdLength = 12;  // the stream index's identifiers
 
 constexpr std::int32_t status(StreamLookup s) { return static_cast<std::int32_t>(s); }
 
 }  // namespace
 
 std::int32_t SRBYNM(std::string_view strmid, std::int32_t& iset) {
-  // 1. A blank identifier, or no open problem, finds nothing.
+  // 1. A blank identifier, one longer than the index's identifiers (cut to their length it
+  // would name another stream), or no open problem, finds nothing.
   iset = 0;
-  if (services::trimRight(strmid).empty()) return status(StreamLookup::NotFound);
+  const std::size_t length = services::trimRight(strmid).size();
+  if (length == 0 || length > kStreamIdLength) return status(StreamLookup::NotFound);
   if (problem::SLOTC2.sr.index == services::NOCORE) return status(StreamLookup::NotFound);
 
   // 2. The stream by name; one that is not there, or has no record, is not made current.

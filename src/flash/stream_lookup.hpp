@@ -16,7 +16,8 @@ enum class StreamLookup : std::int32_t {
 
 // SRBYNM: makes the stream named STRMID current (pointer set 2, mode 0) and gives its
 // method-set number.
-//   strmid  in   the identifier, up to 12 characters used; blank or empty: not found
+//   strmid  in   the identifier, compared blank-padded; blank, empty or longer than 12
+//                characters before its trailing blanks: not found
 //   iset    out  the stream's method-set word (main record I(20)); 0 when not found
 // Returns StreamLookup. The host's identifier is checked before anything is made current:
 // without an open problem (no stream index), for a name that is in no index entry, or

@@ -58,9 +58,12 @@ SequentialOpen sequentialOpen = &hostOpen;
 // Opens PATH as a stream of MODE ("r" or "w") only when it is a regular file: a FIFO, a
 // device or a directory in its place is refused (errno EINVAL, EISDIR for a directory)
 // without waiting for a peer and without reading or writing it. A write creates a missing
-// file and empties an existing one.
+// file and empties an existing one, but never through a symbolic link (errno ELOOP): a
+// link planted where a listing goes, in a directory another user may write, would have the
+// write empty or create whatever file it names.
 std::FILE* openRegular(const std::string& path, bool write) {
-  const int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+  const int flags =
+      (write ? O_WRONLY | O_CREAT | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
   const int descriptor = sequentialOpen(path.c_str(), flags, 0666);
   if (descriptor < 0) return nullptr;
   struct stat info {};

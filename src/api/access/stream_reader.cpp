@@ -457,9 +457,21 @@ class AskedStream {
   std::int32_t n_;
 };
 
+// An identifier as a refusal's line shows it: in the table's columns, or whole where it is
+// longer, so that the line names what the host asked for.
+std::string shownId(std::string_view id) {
+  const std::string_view trimmed = services::trimRight(id);
+  return trimmed.size() > static_cast<std::size_t>(kStreamReaderIdLength)
+             ? std::string(trimmed)
+             : columns(id, kStreamReaderIdLength);
+}
+
 }  // namespace
 
 std::int32_t PASRNO(std::string_view id) {
+  // A name longer than the table's identifiers names none of them: cut to their length it
+  // would name another stream.
+  if (services::trimRight(id).size() > static_cast<std::size_t>(kStreamReaderIdLength)) return 0;
   const services::FixedText<kStreamReaderIdLength> wanted(id);
   const std::int32_t n = std::clamp(PAIDTB.nstrm, 0, kMaxStreams);
   for (std::int32_t k = 1; k <= n; ++k) {
@@ -497,14 +509,14 @@ void PASTRM(Request& request) {
     if (n == 0) {
       request.setText(1, "");
       request.ierr = kRefused;
-      printLine(" INVALID STREAM ID: " + columns(request.id, kStreamReaderIdLength));
+      printLine(" INVALID STREAM ID: " + shownId(request.id));
       return;
     }
     request.setText(1, problem::SRTEXT(n).view());
     return;
   }
   if (n == 0) {
-    printLine(" INVALID STREAM ID: " + columns(request.id, kStreamReaderIdLength));
+    printLine(" INVALID STREAM ID: " + shownId(request.id));
     request.ierr = kRefused;
     // The type set above is no answer's: the refusal's line says why, and no type warning
     // follows it.

@@ -150,6 +150,45 @@ TEST_F(ProblemAccess, SecondOpenClosesTheFirst) {
   EXPECT_EQ(ncomp, 2);
 }
 
+// The report listing NAME.zqw is written only as a file of its own. With a symbolic link in
+// its place (planted by whoever may write the problem's directory, as in a directory that
+// several users share) the open emptied the file the link named, or created the one a
+// dangling link named, wherever this process may write. The link is not followed: the
+// session runs without a listing (IOUT -1), the named file as it was, the link left in place.
+TEST_F(ProblemAccess, AListingThatIsASymbolicLinkIsNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  const std::string name = build(problemOf("linked", {"METHANE", "ETHANE"}));
+  const std::string listing = name + ".zqw";
+  testing_support::TempDir elsewhere;
+  const std::string text = "a file of the user's own\n";
+  const fs::path kept = elsewhere.write("kept.txt", text);
+  const fs::path absent = elsewhere.file("absent.txt");
+  for (const fs::path& target : {kept, absent}) {
+    SCOPED_TRACE(target.string());
+    fs::remove(listing);
+    fs::create_symlink(target, listing);
+    std::int32_t iout = 0, ierr = -1;
+    api_access::PAOPEN(name, dir.path().string(), iout, ierr);
+    EXPECT_EQ(ierr, api_access::kOk);
+    EXPECT_EQ(iout, -1);
+    std::int32_t ncomp = 0, nstrm = 0, nunit = 0;
+    api_access::PAMISC(ncomp, nstrm, nunit, ierr);
+    EXPECT_EQ(ncomp, 2);
+    api_access::PACLOS();
+    EXPECT_TRUE(fs::is_symlink(listing));
+  }
+  EXPECT_EQ(testing_support::readFile(kept), text);
+  EXPECT_FALSE(fs::exists(absent));
+
+  // The link gone, the listing is created as ever.
+  fs::remove(listing);
+  std::int32_t iout = -1, ierr = -1;
+  api_access::PAOPEN(name, dir.path().string(), iout, ierr);
+  EXPECT_EQ(ierr, api_access::kOk);
+  EXPECT_GT(iout, 0);
+  EXPECT_TRUE(fs::is_regular_file(listing));
+}
+
 // Counts beyond the tables are reported and nothing is built; the process goes on.
 TEST_F(ProblemAccess, CountsBeyondTheTablesReturnStatus2) {
   fixtures::ProblemDescription d = problemOf("large", {});

@@ -105,8 +105,16 @@ TEST_F(StreamReader, IdentifiersNamesAndUnknownStreams) {
   EXPECT_EQ(realRequest("STREAM", "Temperature", "mixed").ierr, 1);
 
   EXPECT_EQ(api_access::PASRNO("GAS"), api_access::PASRNO("GAS         "));
+  EXPECT_EQ(api_access::PASRNO("GAS"), api_access::PASRNO("GAS" + std::string(30, ' ')));
   EXPECT_NE(api_access::PASRNO("GAS"), 0);
   EXPECT_EQ(api_access::PASRNO("GA"), 0);
+  // Identifiers hold 12 characters: a longer name is no stream's. Cut to 12, "GAS         Z"
+  // was answered with the stream GAS's values under status 0; the line names it whole.
+  EXPECT_EQ(api_access::PASRNO("GAS         Z"), 0);
+  const auto longer = realRequest("STREAM", "Temperature", "GAS         Z");
+  EXPECT_EQ(longer.ierr, 1);
+  EXPECT_EQ(longer.out, " INVALID STREAM ID: GAS         Z\n");
+  EXPECT_EQ(textRequest("STREAM", "NAME", "MIXED       ZZ", 40).ierr, 1);
 
   const auto unknown = realRequest("STREAM", "Colour", "MIXED");
   EXPECT_EQ(unknown.ierr, 1);

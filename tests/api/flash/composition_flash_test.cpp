@@ -110,6 +110,10 @@ TEST_F(CompositionFlash, RefusesTheHostsMistakesWithZeroOutputs) {
       {"empty identifier", "", kGas, request(1), api_flash::kFlashUnknownStream},
       // An unknown name is refused before the data model could end the process.
       {"unknown identifier", "NOSUCH", kGas, request(1), api_flash::kFlashUnknownStream},
+      // Identifiers hold 12 characters: a longer name is no stream's (cut to 12 it named the
+      // stream FEED, and the flash ran in that stream's method set under status 0).
+      {"a longer name that begins as a stream's", "FEED        Z", kGas, request(1),
+       api_flash::kFlashUnknownStream},
       {"one component short", "FEED", kGas, request(1, 9), api_flash::kFlashComponentCount},
       {"one component more", "FEED", kGas, request(1, 11), api_flash::kFlashComponentCount},
       {"composition shorter than NCOMP",
@@ -149,6 +153,13 @@ TEST_F(CompositionFlash, RefusesTheHostsMistakesWithZeroOutputs) {
     EXPECT_EQ(ierr, c.status);
     EXPECT_TRUE(out.allZero());
   }
+  // The property call looks the stream up alike; blanks after the name are no characters.
+  std::vector<double> comp = kGas, props(9, 5.0);
+  std::int32_t ierr = 99;
+  api_flash::VPROPS(0, "FEED        Z", 300.0, 5e6, comp, 1, 10, 9, props, ierr);
+  EXPECT_EQ(ierr, api_flash::kPropsUnknownStream);
+  api_flash::VPROPS(0, "FEED" + std::string(40, ' '), 300.0, 5e6, comp, 1, 10, 9, props, ierr);
+  EXPECT_EQ(ierr, 0);
 }
 
 TEST_F(CompositionFlash, NormalisesTheAmountsInTheCallersArray) {
@@ -211,6 +222,37 @@ TEST_F(CompositionFlash, ReportsAListingThatCannotBeOpenedAndFlashesNothing) {
   VFLASH(1, "FEED", request(1), comp, out.r, ierr);
   EXPECT_GT(ierr, 0);
   EXPECT_EQ(comp[0], 2.0);
+}
+
+// A symbolic link where a listing goes, to a file or to none: the listing emptied the file
+// the link named, or created the one a dangling link named. It is refused as a listing that
+// cannot be opened (its error number, nothing flashed), the named file left as it was.
+TEST_F(CompositionFlash, ListingsAreNotWrittenThroughASymbolicLink) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir work, elsewhere;
+  const InDirectory here(work.path());
+  const std::string text = "a file of the user's own\n";
+  const fs::path kept = elsewhere.write("kept.txt", text);
+  const fs::path absent = elsewhere.file("absent.txt");
+  for (const fs::path& target : {kept, absent}) {
+    SCOPED_TRACE(target.string());
+    for (const char* listing : {"VFlash.txt", "VProps.txt"}) {
+      fs::remove(work.file(listing));
+      fs::create_symlink(target, work.file(listing));
+    }
+    std::vector<double> comp(10, 2.0);
+    Outputs out(10);
+    std::int32_t ierr = 0;
+    VFLASH(1, "FEED", request(1), comp, out.r, ierr);
+    EXPECT_GT(ierr, 0);
+    EXPECT_EQ(comp[0], 2.0) << "nothing flashed";
+    std::vector<double> props(9, 5.0);
+    api_flash::VPROPS(1, "FEED", 300.0, 5e6, comp, 1, 10, 9, props, ierr);
+    EXPECT_GT(ierr, 0);
+    EXPECT_EQ(props[0], 5.0) << "nothing evaluated";
+  }
+  EXPECT_EQ(readFile(kept), text);
+  EXPECT_FALSE(fs::exists(absent));
 }
 
 TEST_F(CompositionFlash, WarmRepeatsAllocateNothing) {
