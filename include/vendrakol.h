@@ -620,8 +620,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * liquid, a pair near its critical point (half the sum of the differences of the two's mole
  * fractions at most 0.5)
  * follows without a break from a vapour and a liquid at lower pressure: its tie lines,
- * followed down from P in steps of 2 % (at most 25), reach one whose lighter phase
- * is vapour-like while that phase's mass density changes by less than 20 % a step. Else both
+ * followed down from P (a first step of 2 %, later ones sized by the change of the lighter
+ * phase's density, at most 40 steps, down to a hundredth of P), reach one whose lighter phase
+ * is vapour-like while that phase's mass density changes by less than 20 % a step (a larger
+ * change is taken again at half the step, down to 1e-4 in ln P). Else both
  * are liquids (a pair further apart, as the methane-rich liquid of methane / (carbon dioxide
  * /) hydrogen sulphide at 180-190 K beside the hydrogen sulphide-rich one, or one where a
  * third phase appears first, the lighter turning into a vapour at a jump); a set without
