@@ -218,6 +218,10 @@ constexpr double kPairBreak = 0.2;
 // wider than this: a break that stays that large over so short a step is a jump, where a dense
 // phase near its own pseudo-critical point changes steeply but without one.
 constexpr double kPairFinest = 1.0e-4;
+// The narrowest first step, in ln P, to which it is halved where its midpoint no longer splits:
+// the ethylene splitter's feed at 287.8 K and 4690 kPa splits only down to some 4620 kPa, which
+// the first step of 2 % passed over, and its vapour was named a second liquid.
+constexpr double kPairNarrowestFirst = 1.0e-3;
 // The floor of a mole fraction whose logarithm starts a K-value.
 constexpr double kPairFractionFloor = 1.0e-30;
 // Only a pair near its critical point is followed: its phases no more than this apart, by half
@@ -279,15 +283,18 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
   const std::size_t nn = std::min({light.size(), dense.size(),
                                    static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents))});
   struct Work {
-    std::array<double, kLda> mid{}, lnk{}, x{}, y{};
+    std::array<double, kLda> mid{}, tie{}, lnk{}, x{}, y{};
   };
   const services::WorkFrame<Work> work;
-  const std::span<double> mid(work->mid.data(), nn), lnk(work->lnk.data(), nn),
-      x(work->x.data(), nn), y(work->y.data(), nn);
+  // TIE holds ln K of the last tie line. A test that shows no split leaves LNK at its own last
+  // substitution (the trivial split): the step taken again starts from TIE instead.
+  const std::span<double> mid(work->mid.data(), nn), tie(work->tie.data(), nn),
+      lnk(work->lnk.data(), nn), x(work->x.data(), nn), y(work->y.data(), nn);
   for (std::size_t i = 0; i < nn; ++i) {
     mid[i] = 0.5 * (light[i] + dense[i]);
-    lnk[i] =
+    tie[i] =
         std::log(std::max(light[i], kPairFractionFloor) / std::max(dense[i], kPairFractionFloor));
+    lnk[i] = tie[i];
   }
   double apart = 0.0;
   for (std::size_t i = 0; i < nn; ++i) apart += 0.5 * std::fabs(light[i] - dense[i]);
@@ -295,7 +302,8 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
   const PhaseIdentity start = identifyPhase(n, t, p, light);
   if (!start.evaluated) return PairLine::Undecided;
   double before = densityAt(start, p);
-  const double first = std::log(kPairStep), widest = std::log(kPairWidest);
+  double first = std::log(kPairStep);
+  const double widest = std::log(kPairWidest);
   double q = p, step = first;
   SeenJump jump;
   for (std::int32_t k = 0; k < kPairSteps && q * std::exp(step) >= p * kPairFloor; ++k) {
@@ -305,8 +313,16 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
     double frac = 0.5;
     STABL(n, t, at, lnk, mid, x, y, frac, isplit, 0, ierr);
     if (ierr != 0 || isplit != 1 || !(frac > kLineShare && frac < 1.0 - kLineShare)) {
+      std::copy(tie.begin(), tie.end(), lnk.begin());
       if (step < first) {
         step = std::max(0.5 * step, first);
+        continue;
+      }
+      // A band narrower than the first step (beside the pair's critical point): the first
+      // step, and with it the narrowest later one, is taken again at half its size.
+      if (q == p && first < -kPairNarrowestFirst) {
+        first *= 0.5;
+        step = first;
         continue;
       }
       return PairLine::Undecided;
@@ -335,8 +351,9 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
     const std::span<const double> up = yLighter ? y : x, down = yLighter ? x : y;
     for (std::size_t i = 0; i < nn; ++i) {
       mid[i] = 0.5 * (up[i] + down[i]);
-      lnk[i] =
+      tie[i] =
           std::log(std::max(up[i], kPairFractionFloor) / std::max(down[i], kPairFractionFloor));
+      lnk[i] = tie[i];
     }
   }
   return PairLine::Ends;

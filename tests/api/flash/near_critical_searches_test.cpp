@@ -706,5 +706,69 @@ TEST(NearCriticalSearches, SplitterFeedBubbleTemperatureInItsNarrowBand) {
   }
 }
 
+// The ethylene splitter's feed (methane / ethylene / ethane / propylene) at 4700 and 4900 kPa,
+// where its band of two phases is under a kelvin wide (287.70 to 288.60 K at 4700 kPa). The
+// phases inside it lie some 0.026 apart and are both liquid-like by their identities, so the
+// pair's own tie lines name them: followed down in P from the midpoint of the tie line, whose
+// band is only some 1.5 % of P wide at 287.8 K, the first step of 2 % passed over it, and each
+// step taken again began from the K-values its failed test had left at the trivial split. The
+// routes named the vapour a second liquid over the whole band (-110 without liquid-liquid
+// K-values, two liquids with them) and refused the saturation points there: types 5 and 7
+// -101 or -110 from every start on the routes without liquid-liquid K-values, type 6 -101 on
+// every route. Each row is answered on the equation's boundary within 1e-6 from starts 2 %
+// (in T) or 3 % (in P) either side, no more of the incipient phase than the header allows; the
+// fixed-state flashes inside the band are a vapour and a liquid, with the equation's vapour
+// fraction within 1e-4.
+TEST(NearCriticalSearches, EthyleneSplitterFeedsPointsInItsNarrowBandAreAnswered) {
+  testing_support::StopThrows stop;
+  static const SearchSystem s = search_systems::searchSystem(outside_feeds::ethyleneEthane());
+  static const std::vector<double> z = outside_feeds::ethyleneEthaneFeed();
+  // The type, the given T (K) or P (kPa), and a bracket of the boundary on the tests' equation.
+  struct Row {
+    std::int32_t type;
+    double given, lo, hi;
+  };
+  std::vector<Row> rows{{kBubbleAtP, 4700.0, 287.0, 288.0}, {kDewAtP, 4700.0, 288.2, 289.5},
+                        {kBubbleAtT, 288.3, 4700.0, 4850.0}, {kDewAtT, 288.3, 4550.0, 4700.0}};
+  if (!testing_support::kInstrumented) {
+    rows.insert(rows.end(), {{kBubbleAtP, 4900.0, 289.0, 290.1}, {kDewAtP, 4900.0, 290.1, 291.0}});
+  }
+  // States inside the band at 4700 kPa: near either end and in the middle.
+  const double inside[] = {287.8, 288.1, 288.5};
+  for (const RouteCase& r : kRoutes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(open(dir, s, z, 288.0, 4700.0, r));
+    for (const double t : inside) {
+      SCOPED_TRACE(std::to_string(t) + " K, " + describe(r));
+      const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, 4700.0, z);
+      ASSERT_EQ(at.ierr, 0);
+      EXPECT_GT(at.fl, 0.0);
+      EXPECT_EQ(at.fw, 0.0);
+      EXPECT_NEAR(at.fv, referenceVapour(s, z, t, 4700.0), 1e-4);
+    }
+    for (const Row& row : rows) {
+      const bool findsP = row.type == kBubbleAtT || row.type == kDewAtT;
+      const double boundary = search_systems::phaseBoundary(
+          s, CubicForm::PengRobinson, z, findsP, row.given, row.given, row.lo, row.hi, 1e-11);
+      const double spread = findsP ? 0.03 : 0.02;
+      for (const double start : {(1.0 - spread) * boundary, (1.0 + spread) * boundary}) {
+        SCOPED_TRACE("type " + std::to_string(row.type) + " at " + std::to_string(row.given) +
+                     " from " + std::to_string(start) + ", " + describe(r));
+        const exports_test::VflashCall point =
+            findsP ? exports_test::vflash(row.type, row.given, start, z)
+                   : exports_test::vflash(row.type, start, row.given, z);
+        ASSERT_EQ(point.ierr, 0);
+        EXPECT_NEAR(findsP ? point.pOut / 1000.0 : point.tOut, boundary, 1e-6 * boundary);
+        if (row.type == kBubbleAtT || row.type == kBubbleAtP) {
+          EXPECT_LE(point.fv, kBubbleVapour);
+        } else {
+          EXPECT_GE(point.fv, 1.0 - kBubbleVapour);
+        }
+      }
+    }
+    PACLOS();
+  }
+}
+
 }  // namespace near_critical_searches
 }  // namespace
