@@ -76,6 +76,22 @@ void expectModelsSplit(const free_water_model::DryHydrocarbons& dry, double t, d
   }
 }
 
+// The answer C of the K-th state of a route at T and P kPa: a vapour and a liquid and no free
+// water, within kRoutesAgree of the first route's vapour fraction at that state (FIRST, filled
+// by the first route), and the tests' model's split.
+void expectRoutesSplit(const free_water_model::DryHydrocarbons& dry, double t, double p,
+                       const exports_test::VflashCall& c, std::vector<double>& first,
+                       std::size_t k) {
+  constexpr double kRoutesAgree = 1e-6;  // in a phase fraction
+  ASSERT_EQ(c.ierr, 0) << words(c);
+  ASSERT_GT(c.fv, 0.0) << words(c);
+  ASSERT_GT(c.fl, 0.0) << words(c);
+  EXPECT_EQ(c.fw, 0.0) << words(c);
+  if (first.size() <= k) first.push_back(c.fv);
+  EXPECT_NEAR(c.fv, first[k], kRoutesAgree) << words(c);
+  expectModelsSplit(dry, t, p, c);
+}
+
 // The free-water routes, and the same routes of the set that names the equation's liquid-liquid
 // K-values beside its free water (the free-water model judges both).
 std::vector<exports_test::NamedRoute> routesOfBothSets() {
@@ -143,7 +159,6 @@ TEST(FreeWaterFoldBand, FixedStatesBesideTheBubbleLineAreTheModelsSplit) {
   const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
   const free_water_model::DryHydrocarbons dry =
       free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
-  constexpr double kRoutesAgree = 1e-6;  // in a phase fraction
   struct State {
     double t, p;  // K, kPa
   };
@@ -168,13 +183,7 @@ TEST(FreeWaterFoldBand, FixedStatesBesideTheBubbleLineAreTheModelsSplit) {
       SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(st.t) + " K, " +
                    std::to_string(st.p) + " kPa");
       const exports_test::VflashCall c = exports_test::vflash(kFixedState, st.t, st.p, z);
-      ASSERT_EQ(c.ierr, 0) << words(c);
-      ASSERT_GT(c.fv, 0.0) << words(c);
-      ASSERT_GT(c.fl, 0.0) << words(c);
-      EXPECT_EQ(c.fw, 0.0) << words(c);
-      if (first.size() <= k) first.push_back(c.fv);
-      EXPECT_NEAR(c.fv, first[k], kRoutesAgree) << words(c);
-      expectModelsSplit(dry, st.t, st.p, c);
+      ASSERT_NO_FATAL_FAILURE(expectRoutesSplit(dry, st.t, st.p, c, first, k));
     }
   }
 }
@@ -231,7 +240,6 @@ TEST(FreeWaterFoldBand, PlantCoefficientsBesideTheFoldAreTheModelsSplit) {
   const free_water_model::DryHydrocarbons dry =
       free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
   constexpr double kP = 7520.0;
-  constexpr double kRoutesAgree = 1e-6;  // in a phase fraction
   const std::vector<double> temperatures{300.92, 300.9225, 300.925, 300.9275};
   std::vector<double> first;
   for (const exports_test::NamedRoute& r : routesOfBothSets()) {
@@ -241,13 +249,7 @@ TEST(FreeWaterFoldBand, PlantCoefficientsBesideTheFoldAreTheModelsSplit) {
       const double t = temperatures[k];
       SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K");
       const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, feed());
-      ASSERT_EQ(c.ierr, 0) << words(c);
-      ASSERT_GT(c.fv, 0.0) << words(c);
-      ASSERT_GT(c.fl, 0.0) << words(c);
-      EXPECT_EQ(c.fw, 0.0) << words(c);
-      if (first.size() <= k) first.push_back(c.fv);
-      EXPECT_NEAR(c.fv, first[k], kRoutesAgree) << words(c);
-      expectModelsSplit(dry, t, kP, c);
+      ASSERT_NO_FATAL_FAILURE(expectRoutesSplit(dry, t, kP, c, first, k));
       // The vapour, at the hydrocarbons' partial pressure, is the lighter phase.
       const pr_reference::PengRobinson vapour(dry.components, dry.kij, t, kP * (1.0 - c.y[kWater]));
       const pr_reference::PengRobinson liquid(dry.components, dry.kij, t, kP);
