@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_plane.hpp"
 #include "exact_split.hpp"
 #include "outside_feeds.hpp"
 #include "exports_test_support.hpp"
@@ -834,13 +835,17 @@ namespace {
 using phase_judge::Real;
 
 // Whether the tie line of S at T and P whose phases are X, followed down in pressure at T by the
-// tests' equation (steps of 0.2 %, each the exact split of the last tie line's midpoint from its
-// phases), meets a third phase (the judge finds a phase the split lacks) before its lighter
-// phase turns vapour-like by the header's rule. Empty where the split is lost first or the
-// line reaches a tenth of P.
+// tests' equation (steps of 0.01 % doubling up to 0.2 %, each the exact split of the last tie
+// line's midpoint from its phases), meets a third phase (the judge finds a phase the split
+// lacks) before its lighter phase turns vapour-like by the header's rule. Empty where the split
+// is lost first or the line reaches a tenth of P. The first steps are short for a state just
+// above the three-phase line: at 317.18 K the liquid of 0.969 carbon dioxide is gone 0.2 % below
+// 8684.77 kPa (the split of the midpoint no longer converges), past the line it would have met.
 std::optional<bool> meetsAThirdPhase(const MapSystem& s, double t, double p,
                                      std::vector<std::vector<Real>> x) {
-  for (double q = p * 0.998; q > 0.1 * p; q *= 0.998) {
+  double step = 1e-4;
+  for (double q = p * (1.0 - step); q > 0.1 * p;
+       step = std::min(2.0 * step, 0.002), q *= 1.0 - step) {
     std::vector<Real> mid(x[0].size());
     for (std::size_t i = 0; i < mid.size(); ++i) mid[i] = (x[0][i] + x[1][i]) / 2.0L;
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, {t, q, {}});
@@ -873,9 +878,13 @@ std::optional<bool> meetsAThirdPhase(const MapSystem& s, double t, double p,
 // (-110). The phase had been named a vapour from 315.25 K, where that jump falls below 40 %, the
 // break the rule then took for a third phase. From 316.75 K the carbon dioxide-rich liquid
 // lies above its pseudo-critical temperature, and it was named the vapour on every route
-// because of that alone, without following its tie line. Above some 317.10 K the state lies
-// below the line, and the phase beside the n-decane-rich liquid, a vapour of 0.99 carbon
-// dioxide that the tie lines lead down to a gas without a break, is the vapour on every route.
+// because of that alone, without following its tie line. Up to 317.18 K the state lies above
+// the line; from 317.19 K below it, and the phase beside the n-decane-rich liquid, a vapour of
+// 0.99 carbon dioxide that the tie lines lead down to a gas without a break, is the vapour on
+// every route. Just below the line (317.12 to 317.18 K) the vapour-liquid split continued from
+// above it is a metastable one beside the stable pair of liquids: its liquid of 0.968 carbon
+// dioxide lies below the vapour's plane, too close to it for the trial searches, so each
+// feed's split is settled by the exact scan of its binary plane (binary_plane::stableSplit).
 // The table's names are the equation's (meetsAThirdPhase); the amounts are held within 1e-6 of
 // the exact split at the state the flash met.
 TEST(NearCriticalAmounts, APairBesideTheClosingIsNamedByWhatItsTieLineMeetsBelow) {
@@ -894,22 +903,32 @@ TEST(NearCriticalAmounts, APairBesideTheClosingIsNamedByWhatItsTieLineMeetsBelow
   const Row rows[] = {{312.0, true},  {315.5, true}, {316.2, true},   {316.3, true},
                       {316.45, true}, {316.6, true}, {316.7, true},   {316.75, true},
                       {316.8, true},  {316.9, true}, {317.0, true},   {317.1, true},
-                      {317.25, false}, {317.5, false}};
-  for (const Row& row : rows) {
-    const MapState st{row.t, feeds[0].p, feeds[0].z};
-    SCOPED_TRACE(mixture_maps::describeState(s, st));
-    const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
-    const std::vector<Real> z(st.z.begin(), st.z.end());
-    const pr_reference::Phases e = pr_reference::equilibrium(eos, z);
-    ASSERT_EQ(e.beta.size(), 2u);
-    EXPECT_EQ(meetsAThirdPhase(s, st.t, st.p, e.x), std::optional<bool>(row.twoLiquids));
+                      {317.12, true}, {317.15, true}, {317.18, true}, {317.25, false},
+                      {317.5, false}};
+  // The stable split of each feed at each row's state.
+  std::vector<std::vector<exact_split::Split>> stable(feeds.size());
+  for (std::size_t f = 0; f < feeds.size(); ++f) {
+    for (const Row& row : rows) {
+      const MapState st{row.t, feeds[f].p, feeds[f].z};
+      SCOPED_TRACE(mixture_maps::describeState(s, st));
+      const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
+      const std::vector<Real> z(st.z.begin(), st.z.end());
+      stable[f].push_back(binary_plane::stableSplit(eos, z, pr_reference::equilibrium(eos, z)));
+      ASSERT_EQ(stable[f].back().beta.size(), 2u);
+      if (f == 0) {
+        EXPECT_EQ(meetsAThirdPhase(s, st.t, st.p, stable[f].back().x),
+                  std::optional<bool>(row.twoLiquids));
+      }
+    }
   }
-  for (const MapState& feed : feeds) {
+  for (std::size_t f = 0; f < feeds.size(); ++f) {
+    const MapState& feed = feeds[f];
     for (const Route& r : kRoutes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
       ASSERT_TRUE(near_critical_amounts::openOnRoute(dir, s, feed, r));
-      for (const Row& row : rows) {
+      for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const Row& row = rows[k];
         const MapState st{row.t, feed.p, feed.z};
         SCOPED_TRACE(mixture_maps::describeState(s, st));
         const exports_test::VflashCall c = exports_test::vflash(1, row.t, feed.p, feed.z);
@@ -925,7 +944,7 @@ TEST(NearCriticalAmounts, APairBesideTheClosingIsNamedByWhatItsTieLineMeetsBelow
         const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, met);
         const std::vector<Real> z(met.z.begin(), met.z.end());
         const exact_split::Split exact =
-            exact_split::exactSplit(eos, z, pr_reference::equilibrium(eos, z));
+            exact_split::exactSplit(eos, z, {stable[f][k].beta, stable[f][k].x, {}});
         ASSERT_EQ(exact.beta.size(), 2u);
         ASSERT_LT(exact.residual, 1e-13L);
         const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
