@@ -1,0 +1,115 @@
+// Type 12, a given vapour fraction, at the pressures of the ethylene splitter feed's narrow band
+// of two phases (under a kelvin wide between 4,700 and 5,000 kPa, where the pair's tie line is
+// short), through VFLASH on every checked route. Judged on the tests' own long-double equation
+// (support/peng_robinson_reference.hpp, support/phase_judge.hpp): an answer meets the fraction to
+// the call's tolerance, its phases are the equation's stable equilibrium at the temperature and
+// pressure it returns and balance the feed, and the equation's own split there holds the same
+// vapour fraction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
+#include "search_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace narrow_band_fractions {
+
+using fixtures::CubicForm;
+using pr_reference::Real;
+
+constexpr std::int32_t kVapourFraction = 12;
+constexpr double kTolerance = 1e-6;  // the call's TOL
+// The equation's split at the returned temperature word: the fraction moves by a few 1e-6 from
+// one temperature word to the next in this band.
+constexpr double kWordFraction = 2e-5;
+
+struct RouteCase {
+  search_systems::Route route;
+  bool liquidLiquid;
+};
+const std::vector<RouteCase> kRoutes{
+    {search_systems::k2, true},         {search_systems::k2, false},
+    {search_systems::k3, true},         {search_systems::k3, false},
+    {search_systems::kPositive, true},  {search_systems::kPositive, false},
+    {search_systems::kMinus1, true},    {search_systems::kMinus1, false},
+    {search_systems::kGibbs, true},     {search_systems::kGibbs, false}};
+
+std::string describe(const RouteCase& r) {
+  return "41 = " + std::to_string(r.route.switch41) + ", 45 = " + std::to_string(r.route.switch45) +
+         (r.liquidLiquid ? "" : ", no liquid-liquid K-values");
+}
+
+// The feed as the flash takes it: single-precision amounts, normalised.
+std::vector<Real> flashedFeed(const std::vector<double>& z) {
+  Real sum = 0.0L;
+  for (const double v : z) sum += static_cast<float>(v);
+  std::vector<Real> out;
+  for (const double v : z) out.push_back(static_cast<float>(v) / sum);
+  return out;
+}
+
+// The vapour fraction of the equation's split of FEED at T, P: the share of the phase of
+// highest compressibility factor; 0 or 1 for one phase by its Z.
+double equationVapour(const pr_reference::Cubic& eos, const std::vector<Real>& feed) {
+  const pr_reference::Phases e = pr_reference::equilibrium(eos, feed);
+  if (e.beta.size() == 1) return e.z[0] > 0.3L ? 1.0 : 0.0;
+  std::size_t vapour = 0;
+  for (std::size_t k = 1; k < e.beta.size(); ++k) {
+    if (e.z[k] > e.z[vapour]) vapour = k;
+  }
+  return static_cast<double>(e.beta[vapour]);
+}
+
+// Near either end of the band and in its middle, at its low and its high pressures. Each state
+// was refused (-1010, -1030; -151 and -160 without the liquid-liquid K-values) before the
+// pair's tie line was followed through bands narrower than its first step.
+TEST(NarrowBandFractions, EthyleneSplitterFeedsFractionsInItsBandAreMet) {
+  testing_support::StopThrows stop;
+  static const search_systems::SearchSystem s =
+      search_systems::searchSystem(outside_feeds::ethyleneEthane());
+  static const std::vector<double> z = outside_feeds::ethyleneEthaneFeed();
+  const std::vector<Real> feed = flashedFeed(z);
+  std::vector<double> pressures{4700.0, 4800.0};
+  if (!testing_support::kInstrumented) pressures.insert(pressures.end(), {4900.0, 4950.0});
+  for (const RouteCase& r : kRoutes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, CubicForm::PengRobinson,
+                                                    r.liquidLiquid, r.route, 288.0, 4700.0, z));
+    for (const double p : pressures) {
+      for (const double vfrac : {0.02, 0.5, 0.98}) {
+        SCOPED_TRACE(std::to_string(vfrac) + " at " + std::to_string(p) + " kPa, " + describe(r));
+        exports_test::VflashCall a;
+        a.type = kVapourFraction;
+        a.z = z;
+        a.ncomp = static_cast<std::int32_t>(z.size());
+        a.t = 300.0;
+        a.p = p * 1000.0;
+        a.vfrac = vfrac;
+        a.tol = kTolerance;
+        a.run();
+        ASSERT_EQ(a.ierr, 0);
+        EXPECT_NEAR(a.fv, vfrac, kTolerance);
+        EXPECT_EQ(a.fw, 0.0);
+        const pr_reference::Cubic eos =
+            search_systems::equationOf(s, CubicForm::PengRobinson, a.tOut, a.pOut / 1000.0);
+        const phase_judge::Verdict v = phase_judge::judge(eos, feed, mixture_maps::answerPhases(a));
+        EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+        EXPECT_NEAR(equationVapour(eos, feed), vfrac, kWordFraction);
+      }
+    }
+    PACLOS();
+  }
+}
+
+}  // namespace narrow_band_fractions
+}  // namespace
