@@ -579,4 +579,91 @@ inline const FluidSystem& propylenePropanePair() {
 }
 inline std::vector<double> propylenePropanePairFeed() { return {0.7, 0.3}; }
 
+// Argon, Ar (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight, normal
+// boiling point, critical temperature, pressure, volume and compressibility factor, acentric
+// factor; the rest nitrogen's).
+inline fixtures::ComponentSpec argon() {
+  return fluid_systems::tableComponent("NITROGEN", "ARGON",
+                                       {39.948, 87.27, 150.86, 4898.0, 0.07457, 0.291, -0.002});
+}
+
+// Ammonia, NH3 (the same table; the rest hydrogen sulphide's).
+inline fixtures::ComponentSpec ammonia() {
+  return fluid_systems::tableComponent("HYDROGEN SULFIDE", "AMMONIA",
+                                       {17.031, 239.82, 405.40, 11353.0, 0.07247, 0.244, 0.257});
+}
+
+// Carbon monoxide, CO (the same table; the rest nitrogen's).
+inline fixtures::ComponentSpec carbonMonoxide() {
+  return fluid_systems::tableComponent("NITROGEN", "CARBON MONOXIDE",
+                                       {28.010, 81.66, 132.85, 3494.0, 0.0931, 0.292, 0.045});
+}
+
+// n-Dodecane, C12H26 (the same table; the rest n-decane's).
+inline fixtures::ComponentSpec dodecane() {
+  return fluid_systems::tableComponent("N-DECANE", "N-DODECANE",
+                                       {170.338, 489.48, 658.0, 1820.0, 0.755, 0.251, 0.576});
+}
+
+// An ammonia synthesis loop's gas: hydrogen, nitrogen, argon, methane, ammonia. From the
+// converter's outlet through the chillers to the separator, where the ammonia condenses out of
+// a gas mostly of hydrogen at up to 30,000 kPa. Hydrogen with nitrogen 0.1, with argon and
+// methane 0.02, with ammonia 0; nitrogen / argon 0, nitrogen / methane 0.031; ammonia with
+// nitrogen 0.22, with argon 0.18, with methane 0.22; argon / methane 0.02.
+inline const FluidSystem& ammoniaSynthesisLoop() {
+  static const FluidSystem s{"H2/N2/Ar/C1/NH3 ammonia loop",
+                             {fluid_systems::hydrogen(), fixtures::publishedComponent("NITROGEN"),
+                              argon(), fixtures::publishedComponent("METHANE"), ammonia()},
+                             {0.1,                      // nitrogen
+                              0.02, 0.0,                // argon
+                              0.02, 0.031, 0.02,        // methane
+                              0.0, 0.22, 0.18, 0.22}};  // ammonia
+  return s;
+}
+// The separator's inlet: the loop's gas with some 15 % ammonia.
+inline std::vector<double> ammoniaSynthesisLoopFeed() { return {0.6, 0.2, 0.02, 0.03, 0.15}; }
+
+// A shifted synthesis gas ahead of a pre-combustion capture unit: hydrogen, carbon monoxide,
+// carbon dioxide, nitrogen, water. Hydrogen with carbon monoxide 0.02, with carbon dioxide -0.12,
+// with nitrogen 0.1; carbon monoxide with carbon dioxide -0.03, with nitrogen 0.03; carbon
+// dioxide / nitrogen -0.017; water with hydrogen and carbon monoxide 0.5, with carbon dioxide
+// 0.19, with nitrogen 0.48.
+inline const FluidSystem& shiftedSynthesisGasWater() {
+  static const FluidSystem s{
+      "H2/CO/CO2/N2/H2O shifted syngas",
+      {fluid_systems::hydrogen(), carbonMonoxide(),
+       fixtures::publishedComponent("CARBON DIOXIDE"), fixtures::publishedComponent("NITROGEN"),
+       fixtures::publishedComponent("WATER")},
+      {0.02,                    // carbon monoxide
+       -0.12, -0.03,            // carbon dioxide
+       0.1, 0.03, -0.017,       // nitrogen
+       0.5, 0.5, 0.19, 0.48}};  // water
+  return s;
+}
+// Out of the shift reactors' cooler, saturated with water (about 2 %).
+inline std::vector<double> shiftedSynthesisGasWaterFeed() {
+  return {0.53, 0.02, 0.4, 0.03, 0.02};
+}
+
+// A wide-boiling condensate with water: methane, propane, n-hexane, n-dodecane, n-hexadecane,
+// n-eicosane, water. Methane with n-hexane 0.02, with n-dodecane 0.045, with n-hexadecane and
+// n-eicosane 0.05; propane with the heavy ends 0.01; water with each hydrocarbon 0.5; the others
+// 0. Its light and heavy ends lie some 600 K apart in normal boiling point.
+inline const FluidSystem& wideBoilingCondensateWater() {
+  static const FluidSystem s{
+      "C1/C3/nC6/nC12/nC16/nC20/H2O wide",
+      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("PROPANE"),
+       fixtures::publishedComponent("N-HEXANE"), dodecane(), fluid_systems::hexadecane(),
+       fluid_systems::eicosane(), fixtures::publishedComponent("WATER")},
+      fluid_systems::packedPairs(7, [](std::size_t i, std::size_t j) {
+        if (i == 6) return 0.5;
+        if (j == 0) return i == 2 ? 0.02 : i == 3 ? 0.045 : i >= 4 ? 0.05 : 0.0;
+        return j == 1 && i >= 3 ? 0.01 : 0.0;
+      })};
+  return s;
+}
+inline std::vector<double> wideBoilingCondensateWaterFeed() {
+  return {0.55, 0.08, 0.06, 0.06, 0.04, 0.03, 0.18};
+}
+
 }  // namespace outside_feeds

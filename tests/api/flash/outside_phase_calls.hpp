@@ -6,7 +6,11 @@
 //     enthalpy, the molar entropy and the molar volume (the wet volume flow of one set-5 rate
 //     unit) of the equation's root within 1e-6 of each. The enthalpy and entropy are the
 //     library's own ideal gas (VPROPS of the phase at 1e-3 kPa, less the equation's residual
-//     there) plus the equation's residual at T and P, the entropy less R ln(P / 1e-3 kPa);
+//     there) plus the equation's residual at T and P, the entropy less R ln(P / 1e-3 kPa). Where
+//     the equation splits the phase at 1e-3 kPa (a liquid of heavy ends at a low temperature,
+//     whose dew pressure lies below that), VPROPS' entropy there is that of the vapour its
+//     flash finds, as the header says, no ideal gas of the whole phase: the entropy is then not
+//     judged (counted apart);
 //   - UFLSH of type 1 on the feed's stream vector at the same T and P: status 0, an answer
 //     stable and balanced to 1.1e-6 on the equation at the state the vector's words name (on
 //     the free-water set the balance alone), each phase in the same word (vapour, liquid, water
@@ -52,8 +56,8 @@ constexpr double kRateUnit = 0.45359237;    // kmol in one set-5 molar rate unit
 constexpr double kPsia = 6.894757293168361;  // kPa
 
 struct Counts {
-  int props = 0, propsOff = 0, vectors = 0, vectorOff = 0, vectorNames = 0, vectorSearches = 0,
-      vectorSearchOff = 0, lines = 0;
+  int props = 0, propsOff = 0, entropyUnjudged = 0, vectors = 0, vectorOff = 0, vectorNames = 0,
+      vectorSearches = 0, vectorSearchOff = 0, lines = 0;
 };
 
 // What one state's phase calls found: the counts and a line per fault.
@@ -96,6 +100,7 @@ inline Props vprops(std::vector<double> x, double t, double p, std::int32_t phas
 struct Expected {
   double z, h, s, volume;  // -, kJ/kmol, kJ/(kmol K), m3 per set-5 rate unit
   double hScale, sScale;   // what the enthalpy's and entropy's 1e-6 is of
+  bool idealSplits;        // the phase splits at kIdealPressure: its entropy has no reference
 };
 inline Expected expectedProps(const MapSystem& s, const std::vector<Real>& x, double t, double p,
                               int root, const Props& ideal) {
@@ -112,6 +117,7 @@ inline Expected expectedProps(const MapSystem& s, const std::vector<Real>& x, do
   e.volume = e.z * kGasConstant * t / p * kRateUnit;
   e.hScale = std::max(std::fabs(e.h), std::fabs(static_cast<double>(hRes)));
   e.sScale = std::max({std::fabs(e.s), std::fabs(static_cast<double>(sRes)), pressureTerm});
+  e.idealSplits = phase_judge::unstable(low, x);
   return e;
 }
 
@@ -145,8 +151,10 @@ inline void checkProps(const MapSystem& s, char letter, const std::vector<double
   }
   const Expected e = expectedProps(s, xr, t, p, phase == 1 ? 1 : 2, ideal);
   const double h = got.w[3] / 1000.0, entropy = got.w[4] / 1000.0;
+  if (e.idealSplits) ++r.c.entropyUnjudged;
   if (!within(got.w[6], e.z, e.z) || !within(h, e.h, e.hScale) ||
-      !within(entropy, e.s, e.sScale) || !within(got.w[8], e.volume, e.volume)) {
+      (!e.idealSplits && !within(entropy, e.s, e.sScale)) ||
+      !within(got.w[8], e.volume, e.volume)) {
     ++r.c.propsOff;
     o << ": Z " << got.w[6] << " (equation " << e.z << ") H " << h << " (" << e.h << ") S "
       << entropy << " (" << e.s << ") volume " << got.w[8] << " (" << e.volume << ")";

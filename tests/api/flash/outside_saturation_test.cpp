@@ -332,6 +332,19 @@ System propylenePropanePair() {
   return s;
 }
 
+System ammoniaSynthesisLoop() {
+  return ofFeed(outside_feeds::ammoniaSynthesisLoop(), outside_feeds::ammoniaSynthesisLoopFeed(),
+                200.0, 420.0);
+}
+System shiftedSynthesisGasWater() {
+  return ofFeed(outside_feeds::shiftedSynthesisGasWater(),
+                outside_feeds::shiftedSynthesisGasWaterFeed(), 200.0, 520.0);
+}
+System wideBoilingCondensateWater() {
+  return ofFeed(outside_feeds::wideBoilingCondensateWater(),
+                outside_feeds::wideBoilingCondensateWaterFeed(), 250.0, 720.0);
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const System& s) {
   Real sum = 0.0L;
@@ -1328,7 +1341,8 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
         heavyOilNitrogen, leanPipelineGas, carbonDioxideEthaneWater, sourLightOilWater,
         crackedGas, propaneRefrigerant, hydrogenSulphideAcidGas, hydrogenSulphideAcidGasWater,
         nitrogenMethaneLng, nonaneDecaneCondensate, refineryOffGas, ethyleneEthane,
-        butanesPentanes, propylenePropanePair}) {
+        butanesPentanes, propylenePropanePair, ammoniaSynthesisLoop, shiftedSynthesisGasWater,
+        wideBoilingCondensateWater}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);

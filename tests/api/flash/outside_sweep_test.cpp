@@ -655,6 +655,53 @@ MapSystem propylenePropanePair() {
   return s;
 }
 
+// The ammonia loop's gas at the separator, at the converter's outlet and as the purge leaves it,
+// and the separator's liquid: from the chillers to the hot end of the loop at up to 30,000 kPa,
+// and beside its dew and bubble points.
+MapSystem ammoniaSynthesisLoop() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::ammoniaSynthesisLoop());
+  const std::vector<std::vector<double>> feeds{outside_feeds::ammoniaSynthesisLoopFeed(),
+                                               {0.66, 0.22, 0.02, 0.04, 0.06},
+                                               {0.02, 0.005, 0.001, 0.004, 0.97}};
+  addGrid(s, {250.0, 270.0, 290.0, 310.0, 340.0, 370.0, 400.0, 450.0},
+          {100.0, 1000.0, 3000.0, 6000.0, 10000.0, 15000.0, 20000.0, 30000.0}, feeds);
+  addBoundaries(s, {255.0, 285.0, 320.0, 380.0}, feeds, 50.0, 35000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The shifted synthesis gas, dry of most of its water, saturated with it and with a knockout
+// drum's cut, and a variant richer in carbon monoxide: from the chilled capture unit's cold end
+// to the shift's outlet.
+MapSystem shiftedSynthesisGasWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::shiftedSynthesisGasWater());
+  const std::vector<double> gas{0.54, 0.02, 0.41, 0.03};
+  const std::vector<std::vector<double>> feeds{outside_feeds::shiftedSynthesisGasWaterFeed(),
+                                               withWater(gas, 0.002), withWater(gas, 0.3),
+                                               withWater({0.45, 0.2, 0.3, 0.05}, 0.01)};
+  addGrid(s, {220.0, 240.0, 260.0, 280.0, 300.0, 330.0, 370.0, 420.0, 500.0},
+          {100.0, 1000.0, 2500.0, 4000.0, 6000.0, 9000.0, 15000.0}, feeds);
+  addBoundaries(s, {225.0, 250.0, 290.0, 350.0, 420.0}, feeds, 50.0, 20000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The wide-boiling condensate with water, a leaner gas and a heavier liquid: from a cold
+// separator to a hot reservoir at 40,000 kPa, and beside its dew and bubble points.
+MapSystem wideBoilingCondensateWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::wideBoilingCondensateWater());
+  const std::vector<double> hydrocarbons{0.55, 0.08, 0.06, 0.06, 0.04, 0.03};
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::wideBoilingCondensateWaterFeed(),
+      withWater({0.85, 0.06, 0.03, 0.03, 0.02, 0.01}, 0.005), withWater(hydrocarbons, 0.6),
+      withWater({0.2, 0.05, 0.1, 0.25, 0.2, 0.2}, 0.05)};
+  addGrid(s, {280.0, 320.0, 370.0, 420.0, 470.0, 520.0, 580.0, 650.0},
+          {100.0, 1000.0, 3000.0, 7000.0, 12000.0, 20000.0, 30000.0, 40000.0}, feeds);
+  addBoundaries(s, {300.0, 400.0, 500.0, 600.0}, feeds, 50.0, 50000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -687,6 +734,7 @@ struct Counts {
 void addCalls(outside_phase_calls::Counts& sum, const outside_phase_calls::Counts& c) {
   sum.props += c.props;
   sum.propsOff += c.propsOff;
+  sum.entropyUnjudged += c.entropyUnjudged;
   sum.vectors += c.vectors;
   sum.vectorOff += c.vectorOff;
   sum.vectorNames += c.vectorNames;
@@ -894,7 +942,10 @@ std::vector<std::pair<MapSystem, bool>> everySystem() {
           {refineryOffGas(), false},
           {ethyleneEthane(), false},
           {butanesPentanes(), false},
-          {propylenePropanePair(), false}};
+          {propylenePropanePair(), false},
+          {ammoniaSynthesisLoop(), false},
+          {shiftedSynthesisGasWater(), true},
+          {wideBoilingCondensateWater(), true}};
 }
 
 class OutsideSweep : public ::testing::Test {
@@ -1080,8 +1131,9 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
       << std::setw(6) << "names" << std::setw(6) << "fwVap" << std::setw(6) << "s39" << std::setw(7)
       << "s39off" << std::setw(7) << "s39ref" << std::setw(6) << "t12" << std::setw(7) << "t12off"
       << std::setw(7) << "t12ref" << std::setw(7) << "failLn" << std::setw(6) << "prop"
-      << std::setw(7) << "propOf" << std::setw(6) << "ufl" << std::setw(7) << "uflOf" << std::setw(7)
-      << "uflNm" << std::setw(6) << "u39" << std::setw(7) << "u39off" << std::setw(7) << "pcLn\n";
+      << std::setw(7) << "propOf" << std::setw(6) << "sUnj" << std::setw(6) << "ufl"
+      << std::setw(7) << "uflOf" << std::setw(7) << "uflNm" << std::setw(6) << "u39"
+      << std::setw(7) << "u39off" << std::setw(7) << "pcLn\n";
   for (const auto& [key, c] : sums) {
     out << std::left << std::setw(34) << key << std::right << std::setw(7) << c.states
         << std::setw(7) << c.failed << std::setw(9) << c.offExact << std::setw(7) << c.judged
@@ -1090,7 +1142,8 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
         << std::setw(7) << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6)
         << c.fractions << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused
         << std::setw(7) << c.failureLines << std::setw(6) << c.calls.props << std::setw(7)
-        << c.calls.propsOff << std::setw(6) << c.calls.vectors << std::setw(7) << c.calls.vectorOff
+        << c.calls.propsOff << std::setw(6) << c.calls.entropyUnjudged << std::setw(6)
+        << c.calls.vectors << std::setw(7) << c.calls.vectorOff
         << std::setw(7) << c.calls.vectorNames << std::setw(6) << c.calls.vectorSearches
         << std::setw(7) << c.calls.vectorSearchOff << std::setw(7) << c.calls.lines << "\n";
   }
