@@ -19,6 +19,11 @@ constexpr double kWilsonSlope = 5.373;
 
 }  // namespace
 
+double Trials::nearlyPureTrace() const {
+  const double others = n_ > 1 ? static_cast<double>(n_ - 1) : 1.0;
+  return std::min(kTrialTrace, kTrialTraces / others);
+}
+
 void wilsonKValues(std::size_t n, double t, double p, std::span<double> k) {
   using problem::ComponentReal;
   for (std::size_t i = 0; i < n; ++i) {
@@ -73,7 +78,7 @@ bool Trials::start(TrialStart s, std::size_t m, std::span<double> w) const {
       return basisNormalised(n_, phases_[m].x, w, excluded_);
     case TrialStart::NearlyPure:
       if (!first_ || !(ref_[m] > 0.0)) return false;
-      for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? kTrialTrace : 0.0;
+      for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? nearlyPureTrace() : 0.0;
       w[m] = 1.0;
       return true;
     case TrialStart::TieLine: {

@@ -14,6 +14,11 @@ namespace multiphase {
 
 // The trace left on the other components of a nearly pure trial.
 inline constexpr double kTrialTrace = 1.0e-3;
+// The most the traces of a nearly pure trial hold together: with many components a trace of
+// kTrialTrace on each would dilute the trial (a fifth of it beside 200 components) until it
+// no longer starts near the pure phase it stands for (water beside a 120-component oil ran
+// into the oil and the water phase went unseen), so each trace is this share over the others.
+inline constexpr double kTrialTraces = 0.05;
 // The points of a tie line to another phase that are tried (the share of the other phase).
 inline constexpr std::array<double, 3> kTieLine{0.25, 0.5, 0.75};
 
@@ -87,6 +92,8 @@ class Trials {
   std::size_t members(TrialStart s) const;
   // Member M of the start S into W; false where it is not tried.
   bool start(TrialStart s, std::size_t m, std::span<double> w) const;
+  // The trace of each other component in a nearly pure trial (kTrialTraces).
+  double nearlyPureTrace() const;
   // Whether phase Q lies on the shared plane.
   bool tested(std::size_t q) const { return q < 32 && ((shared_ >> q) & 1U) != 0; }
 
