@@ -76,11 +76,13 @@ bool Trials::start(TrialStart s, std::size_t m, std::span<double> w) const {
     case TrialStart::OtherPhase:
       if (m == self_ || phases_[m].x.empty() || tested(m)) return false;
       return basisNormalised(n_, phases_[m].x, w, excluded_);
-    case TrialStart::NearlyPure:
+    case TrialStart::NearlyPure: {
       if (!first_ || !(ref_[m] > 0.0)) return false;
-      for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? nearlyPureTrace() : 0.0;
+      const double trace = nearlyPureTrace();
+      for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? trace : 0.0;
       w[m] = 1.0;
       return true;
+    }
     case TrialStart::TieLine: {
       const std::size_t other = m / kTieLine.size();
       if (other == self_ || phases_[other].x.empty() || (other < self_ && tested(other))) {
