@@ -172,6 +172,7 @@ namespace {
 // A control character (a byte below a blank, or DEL) of a line is written as '?': a host's
 // text quoted in a message (a stream name holding a line feed, say) can neither end the line
 // early nor start a line of its own, so every message stays one line beginning with a blank.
+// A line of a form feed alone is the listing's page break, written as it is.
 bool isControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte < 0x20 || byte == 0x7F;
@@ -179,6 +180,7 @@ bool isControl(char c) {
 
 // Writes TEXT with each control character as '?'; whether every byte went out.
 bool writePrintable(std::FILE* file, std::string_view text) {
+  if (text == "\f") return std::fputc('\f', file) != EOF;
   while (!text.empty()) {
     std::size_t run = 0;
     while (run < text.size() && !isControl(text[run])) ++run;

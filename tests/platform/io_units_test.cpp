@@ -65,7 +65,8 @@ TEST_F(IoUnits, WrittenLinesLoseTrailingBlanksAndUnitMinusOneIsSkipped) {
 // A line quoting a host's text with control characters in it (a stream name holding a line
 // feed, a carriage return, a tab, DEL) is still one line: each such byte is written as '?',
 // so the text can neither end the message early nor forge a line of its own. Bytes outside
-// ASCII are written as they are.
+// ASCII are written as they are, and so is a line of a form feed alone (a listing's page
+// break).
 TEST_F(IoUnits, ControlCharactersOfALineAreWrittenAsQuestionMarks) {
   const auto file = dir.file("out.txt");
   ASSERT_EQ(
@@ -80,6 +81,8 @@ TEST_F(IoUnits, ControlCharactersOfALineAreWrittenAsQuestionMarks) {
       {" \xc3\xa9T\xff", " \xc3\xa9T\xff"},
       {"\n", "?"},
       {" END\n   ", " END?"},
+      {"\f", "\f"},  // the listing's page break
+      {" A\fB", " A?B"},
   };
   std::string expected;
   for (const auto& c : cases) {
