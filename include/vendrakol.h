@@ -9,7 +9,9 @@
  * characters, whichever comes first, so a length larger than the buffer is safe only when
  * the text is NUL-terminated; a null address or a length below 1 is a blank text. An output
  * pointer may be null: that value is not returned. Texts are bytes: characters outside
- * ASCII are passed to the file system as they are.
+ * ASCII are passed to the file system as they are. A message line that quotes a text
+ * prints each of its control characters (a byte below the blank, and DEL) as '?', so that
+ * every message stays one line.
  *
  * Threads. The library is single-threaded inside. Calls made from several threads at once
  * are run one after another (each export holds one process-wide lock for its whole call),

@@ -167,15 +167,40 @@ IoResult rewindUnit(int unit) {
   return std::fseek(file, 0, SEEK_SET) == 0 ? IoResult::Ok : IoResult::Error;
 }
 
+namespace {
+
+// A control character (a byte below a blank, or DEL) of a line is written as '?': a host's
+// text quoted in a message (a stream name holding a line feed, say) can neither end the line
+// early nor start a line of its own, so every message stays one line beginning with a blank.
+// A line of a form feed alone is the listing's page break, written as it is.
+bool isControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// Writes TEXT with each control character as '?'; whether every byte went out.
+bool writePrintable(std::FILE* file, std::string_view text) {
+  if (text == "\f") return std::fputc('\f', file) != EOF;
+  while (!text.empty()) {
+    std::size_t run = 0;
+    while (run < text.size() && !isControl(text[run])) ++run;
+    if (run > 0 && std::fwrite(text.data(), 1, run, file) != run) return false;
+    if (run == text.size()) return true;
+    if (std::fputc('?', file) == EOF) return false;
+    text.remove_prefix(run + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 IoResult writeLine(int unit, std::string_view line) {
   if (unit == kNoUnit) return IoResult::Ok;
   std::FILE* file = streamOf(unit);
   if (file == nullptr) return IoResult::NotOpen;
   std::size_t length = line.size();
   while (length > 0 && line[length - 1] == ' ') --length;
-  if (length > 0 && std::fwrite(line.data(), 1, length, file) != length) {
-    return IoResult::Error;
-  }
+  if (!writePrintable(file, line.substr(0, length))) return IoResult::Error;
   if (std::fputc('\n', file) == EOF) return IoResult::Error;
   // Report lines must be readable by another process at once, and nothing may be lost
   // when the run stops.

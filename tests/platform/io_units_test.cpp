@@ -62,6 +62,36 @@ TEST_F(IoUnits, WrittenLinesLoseTrailingBlanksAndUnitMinusOneIsSkipped) {
   EXPECT_EQ(testing_support::readFile(file), "  two words\n\n");
 }
 
+// A line quoting a host's text with control characters in it (a stream name holding a line
+// feed, a carriage return, a tab, DEL) is still one line: each such byte is written as '?',
+// so the text can neither end the message early nor forge a line of its own. Bytes outside
+// ASCII are written as they are, and so is a line of a form feed alone (a listing's page
+// break).
+TEST_F(IoUnits, ControlCharactersOfALineAreWrittenAsQuestionMarks) {
+  const auto file = dir.file("out.txt");
+  ASSERT_EQ(
+      platform::openSequential(kUnit, file.string(), FileStatus::Unknown, FileAccess::Write),
+      IoResult::Ok);
+  const struct {
+    std::string line, written;
+  } cases[] = {
+      {" STREAM A\n DATABASE DAMAGED: X", " STREAM A? DATABASE DAMAGED: X"},
+      {std::string(" NUL\0IN", 7), " NUL?IN"},
+      {" \r\t\x1b[2J\x7f", " ???[2J?"},
+      {" \xc3\xa9T\xff", " \xc3\xa9T\xff"},
+      {"\n", "?"},
+      {" END\n   ", " END?"},
+      {"\f", "\f"},  // the listing's page break
+      {" A\fB", " A?B"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::writeLine(kUnit, c.line), IoResult::Ok);
+    expected += c.written + "\n";
+  }
+  EXPECT_EQ(testing_support::readFile(file), expected);
+}
+
 TEST_F(IoUnits, OpenTellsAMissingFileFromOtherFailures) {
   const auto missing = dir.file("missing.txt");
   EXPECT_EQ(platform::openSequential(kUnit, missing.string(), FileStatus::Old, FileAccess::Read),

@@ -279,7 +279,8 @@ TEST_F(FlashExports, StartInputThatIsNoNumberIsRefused) {
 // Every refused call says why on standard output, one line at least, each beginning with a
 // blank; a call that succeeds prints nothing. Before, a count, a type, an input, a stream or
 // a vector a call could not take was refused in silence (only "NO PROBLEM IS OPEN" and the
-// method-set refusals had a line).
+// method-set refusals had a line). A stream name holding a line feed was quoted as it was,
+// so that its rest came out as a line of its own, not beginning with a blank.
 TEST_F(FlashExports, EveryRefusedCallSaysWhy) {
   const auto said = [](const std::function<std::int32_t()>& call) {
     ::testing::internal::CaptureStdout();
@@ -330,8 +331,13 @@ TEST_F(FlashExports, EveryRefusedCallSaysWhy) {
       {"VFLASH no amount", vflashWith([&](Call& c) { c.z = none; })},
       {"VFLASH unknown stream", vflashWith([](Call& c) { c.stream = "NO-SUCH"; })},
       {"VFLASH blank stream", vflashWith([](Call& c) { c.stream = "   "; })},
+      {"VFLASH stream name with a line feed",
+       vflashWith([](Call& c) { c.stream = "X\nFORGED LINE"; })},
+      {"VFLASH stream name with a carriage return and an escape",
+       vflashWith([](Call& c) { c.stream = "X\r\x1b[2K"; })},
       {"VPROPS NCOMP 0", vprops("FEED", 0, 1, kGas)},
       {"VPROPS unknown stream", vprops("NO-SUCH", kComponents, 1, kGas)},
+      {"VPROPS stream name with a line feed", vprops("FE\nED", kComponents, 1, kGas)},
       {"VPROPS IPHASE 3", vprops("FEED", kComponents, 3, kGas)},
       {"VPROPS no amount", vprops("FEED", kComponents, 1, none)},
       {"UFLSH type 0", uflsh(1.0F, 0, false)},
@@ -344,8 +350,14 @@ TEST_F(FlashExports, EveryRefusedCallSaysWhy) {
     const auto [status, out] = said(call);
     EXPECT_NE(status, 0);
     ASSERT_FALSE(out.empty()) << "refused in silence";
-    EXPECT_EQ(out.front(), ' ') << out;
     EXPECT_EQ(out.back(), '\n') << out;
+    // Each line begins with a blank and holds no control character, whatever the host's
+    // text quoted in it holds.
+    for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_EQ(line.substr(0, 1), " ") << out;
+      for (const char ch : line) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << out;
+    }
   }
   // Answered calls print nothing.
   const auto [status, out] = said(vflashWith([](Call&) {}));
