@@ -86,6 +86,16 @@ void seedSolvent(std::span<double> x, const std::vector<std::int32_t>& held, std
 
 enum class SolventScan { Found, Failed, NotSeparable };
 
+// The distribution coefficient of two liquids' coefficients A and B, B / A, held within the
+// bounds the evaluation holds it to (ln within +-kMaxLnK): beside a nearly pure water the
+// heaviest cuts of a 200-component oil reach some 4e30, beyond exp(70), and read unbounded the
+// scan found the coefficients not the ratio of the liquids' own and fell back on every pair,
+// 19,900 evaluations of the liquids at each T and P of a search.
+double boundedRatio(double b, double a) {
+  const double most = std::exp(equilibrium::kMaxLnK);
+  return std::clamp(b / a, 1.0 / most, most);
+}
+
 // The first key k1 as firstKeyOfPairs finds it, from the HELD components' coefficients in
 // liquids each nearly pure in one of them (two liquids an evaluation): the pair (i, j) takes
 // D_i = phi_i(j) / phi_i(i) and D_j = phi_j(j) / phi_j(i), which the pair's own seeds give to
@@ -106,7 +116,7 @@ SolventScan firstKeyOfSolvents(Liquids& liquids, KeyRule rule,
     for (std::size_t k = 0; k < h; ++k) {
       const std::size_t c = static_cast<std::size_t>(held[k] - 1);
       const double a = liquids.gl1[c], b = liquids.gl2[c], d = liquids.dcoef[c];
-      if (!(a > 0.0 && b > 0.0) || std::abs(d - b / a) > 1e-9 * std::abs(d)) {
+      if (!(a > 0.0 && b > 0.0) || std::abs(d - boundedRatio(b, a)) > 1e-9 * std::abs(d)) {
         return SolventScan::NotSeparable;
       }
       phi[s * h + k] = a;
@@ -126,7 +136,8 @@ SolventScan firstKeyOfSolvents(Liquids& liquids, KeyRule rule,
   };
   for (std::size_t b = 1; b < h; ++b) {
     for (std::size_t a = 0; a < b; ++a) {
-      const double di = phi[b * h + a] / phi[a * h + a], dj = phi[b * h + b] / phi[a * h + b];
+      const double di = boundedRatio(phi[b * h + a], phi[a * h + a]),
+                   dj = boundedRatio(phi[b * h + b], phi[a * h + b]);
       consider(di, held[a]);
       if (rule == KeyRule::Split) consider(1.0 / di, held[a]);
       if (rule == KeyRule::Split) consider(dj, held[b]);
