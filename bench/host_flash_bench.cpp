@@ -71,9 +71,7 @@ const HostCase kInjectionGas{"injection",
 
 // A reservoir oil with water in N components (N > 14): nitrogen, carbon dioxide, methane to
 // n-decane with isopentane, water, and N - 14 cuts of the heavy end from carbon number 11 to 46
-// (evenly spaced), their constants from smooth fits through n-decane, n-hexadecane and
-// n-eicosane (Tc = 874.9 - 618.5 exp(-0.0877 C) K, Pc = 20150 C^-0.98 kPa, omega from 0.49 at
-// C 10 rising 0.045 a carbon less 0.0003 (C - 10)^2, M = 14.027 C + 2.016). The feed: water
+// (evenly spaced, fluid_systems::heavyCut). The feed: water
 // 0.15, the light ends of a volatile oil, and 0.12 of heavy end falling as exp(-0.12 (C - 11))
 // over the cuts. Pair coefficients: water with carbon dioxide 0.2 and every other component
 // 0.5; carbon dioxide with each hydrocarbon 0.12; nitrogen with each hydrocarbon 0.02; methane
@@ -96,17 +94,7 @@ HostCase reservoirOil(const char* name, std::size_t n, double t, double p, bool 
   double heavySum = 0.0;
   for (std::size_t k = 0; k < cuts; ++k) {
     const double cn = 11.0 + 35.0 * static_cast<double>(k) / static_cast<double>(cuts - 1);
-    fixtures::ComponentSpec s = fixtures::publishedComponent("N-DECANE");
-    s.name = "HEAVY CUT " + std::to_string(k + 1);
-    s.libraryNumber = services::IMISS;
-    s.molecularWeight = 14.027 * cn + 2.016;
-    s.criticalTemperature = 874.9 - 618.5 * std::exp(-0.0877 * cn);
-    s.criticalPressure = 20150.0 * std::pow(cn, -0.98);
-    s.acentricFactor = 0.49 + 0.045 * (cn - 10.0) - 0.0003 * (cn - 10.0) * (cn - 10.0);
-    s.normalBoilingPoint = s.criticalTemperature * std::min(0.724 + 0.0079 * (cn - 10.0), 0.93);
-    s.criticalCompressibility = 0.24;
-    s.criticalVolume = 0.24 * 8.314 * s.criticalTemperature / s.criticalPressure;
-    c.components.push_back(s);
+    c.components.push_back(fluid_systems::heavyCut(cn, k));
     carbons.push_back(cn);
     heavy.push_back(std::exp(-0.12 * (cn - 11.0)));
     heavySum += heavy.back();

@@ -19,6 +19,8 @@
 // functions return a reference, and the texts of a system stay valid for a test's whole run.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -112,6 +114,24 @@ inline fixtures::ComponentSpec tableComponent(const std::string& base, std::stri
   c.criticalCompressibility = k.criticalCompressibility;
   c.acentricFactor = k.acentricFactor;
   return c;
+}
+
+// Heavy cut number K of CN carbons of a many-component oil, its constants from smooth fits
+// through n-decane, n-hexadecane and n-eicosane (Tc = 874.9 - 618.5 exp(-0.0877 C) K,
+// Pc = 20150 C^-0.98 kPa, omega from 0.49 at C 10 rising 0.045 a carbon less 0.0003 (C - 10)^2,
+// M = 14.027 C + 2.016): inputs of the right size, not property data (the rest n-decane's).
+inline fixtures::ComponentSpec heavyCut(double cn, std::size_t k) {
+  fixtures::ComponentSpec s = fixtures::publishedComponent("N-DECANE");
+  s.name = "HEAVY CUT " + std::to_string(k + 1);
+  s.libraryNumber = services::IMISS;
+  s.molecularWeight = 14.027 * cn + 2.016;
+  s.criticalTemperature = 874.9 - 618.5 * std::exp(-0.0877 * cn);
+  s.criticalPressure = 20150.0 * std::pow(cn, -0.98);
+  s.acentricFactor = 0.49 + 0.045 * (cn - 10.0) - 0.0003 * (cn - 10.0) * (cn - 10.0);
+  s.normalBoilingPoint = s.criticalTemperature * std::min(0.724 + 0.0079 * (cn - 10.0), 0.93);
+  s.criticalCompressibility = 0.24;
+  s.criticalVolume = 0.24 * 8.314 * s.criticalTemperature / s.criticalPressure;
+  return s;
 }
 
 // n-Hexadecane, C16H34 (the rest n-decane's).

@@ -33,22 +33,6 @@ constexpr double kTolerance = 1e-6;  // the call's TOL
 // one temperature word to the next in this band.
 constexpr double kWordFraction = 2e-5;
 
-struct RouteCase {
-  search_systems::Route route;
-  bool liquidLiquid;
-};
-const std::vector<RouteCase> kRoutes{
-    {search_systems::k2, true},         {search_systems::k2, false},
-    {search_systems::k3, true},         {search_systems::k3, false},
-    {search_systems::kPositive, true},  {search_systems::kPositive, false},
-    {search_systems::kMinus1, true},    {search_systems::kMinus1, false},
-    {search_systems::kGibbs, true},     {search_systems::kGibbs, false}};
-
-std::string describe(const RouteCase& r) {
-  return "41 = " + std::to_string(r.route.switch41) + ", 45 = " + std::to_string(r.route.switch45) +
-         (r.liquidLiquid ? "" : ", no liquid-liquid K-values");
-}
-
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const std::vector<double>& z) {
   Real sum = 0.0L;
@@ -81,7 +65,12 @@ TEST(NarrowBandFractions, EthyleneSplitterFeedsFractionsInItsBandAreMet) {
   const std::vector<Real> feed = flashedFeed(z);
   std::vector<double> pressures{4700.0, 4800.0};
   if (!testing_support::kInstrumented) pressures.insert(pressures.end(), {4900.0, 4950.0});
-  for (const RouteCase& r : kRoutes) {
+  // Every checked route, with the liquid-liquid K-values and without.
+  std::vector<search_systems::RouteCase> routes;
+  for (const search_systems::Route& route : search_systems::kCheckedRoutes) {
+    for (const bool liquidLiquid : {true, false}) routes.push_back({route, liquidLiquid});
+  }
+  for (const search_systems::RouteCase& r : routes) {
     testing_support::TempDir dir;
     ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, CubicForm::PengRobinson,
                                                     r.liquidLiquid, r.route, 288.0, 4700.0, z));

@@ -49,20 +49,12 @@ constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kDewAtT = 4, kDewAtP =
                        kBubbleAtP = 7;
 constexpr double kBubbleVapour = 1e-4;  // the header's most vapour at a bubble point
 
-struct RouteCase {
-  search_systems::Route route;
-  bool liquidLiquid;
-};
+using search_systems::RouteCase;
 const std::vector<RouteCase> kRoutes{
     {search_systems::k2, true},         {search_systems::k2, false},
     {search_systems::k3, true},         {search_systems::kPositive, true},
     {search_systems::kPositive, false}, {search_systems::kMinus1, true},
     {search_systems::kGibbs, true},     {search_systems::kGibbs, false}};
-
-std::string describe(const RouteCase& r) {
-  return "41 = " + std::to_string(r.route.switch41) + ", 45 = " + std::to_string(r.route.switch45) +
-         (r.liquidLiquid ? "" : ", no liquid-liquid K-values");
-}
 
 // The problem of system S with feed Z at T K and P kPa on route R, opened; false when it does
 // not open.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -28,6 +29,16 @@ struct Route {
 };
 inline constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
 inline const std::vector<Route> kCheckedRoutes{k2, k3, kPositive, kMinus1, kGibbs};
+
+// A checked route in a set with liquid-liquid K-values or without, and its name in a trace.
+struct RouteCase {
+  Route route;
+  bool liquidLiquid;
+};
+inline std::string describe(const RouteCase& r) {
+  return "41 = " + std::to_string(r.route.switch41) + ", 45 = " + std::to_string(r.route.switch45) +
+         (r.liquidLiquid ? "" : ", no liquid-liquid K-values");
+}
 
 struct SearchSystem {
   const char* name;

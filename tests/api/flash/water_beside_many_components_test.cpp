@@ -4,11 +4,10 @@
 // long-double equation splits it into a vapour, an oil and water (about 0.60, 0.29 and 0.11).
 // Each route answers the three phases, stable and balanced on that equation.
 //
-// The heavy cuts' constants come from smooth correlations in the carbon number: test inputs of
-// the right size, not property data; the answers are judged on the same constants.
+// The heavy cuts' constants come from smooth fits in the carbon number (fluid_systems::heavyCut);
+// the answers are judged on the same constants.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -19,7 +18,6 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
-#include "services/services.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -27,21 +25,6 @@
 
 namespace {
 namespace water_beside_many {
-
-// A heavy cut of CN carbons, number K.
-fixtures::ComponentSpec heavyCut(double cn, std::size_t k) {
-  fixtures::ComponentSpec s = fixtures::publishedComponent("N-DECANE");
-  s.name = "HEAVY CUT " + std::to_string(k + 1);
-  s.libraryNumber = services::IMISS;
-  s.molecularWeight = 14.027 * cn + 2.016;
-  s.criticalTemperature = 874.9 - 618.5 * std::exp(-0.0877 * cn);
-  s.criticalPressure = 20150.0 * std::pow(cn, -0.98);
-  s.acentricFactor = 0.49 + 0.045 * (cn - 10.0) - 0.0003 * (cn - 10.0) * (cn - 10.0);
-  s.normalBoilingPoint = s.criticalTemperature * std::min(0.724 + 0.0079 * (cn - 10.0), 0.93);
-  s.criticalCompressibility = 0.24;
-  s.criticalVolume = 0.24 * 8.314 * s.criticalTemperature / s.criticalPressure;
-  return s;
-}
 
 // The oil of N components with water, and its feed (water 0.15).
 mixture_maps::MapSystem wetOil(std::size_t n, std::vector<double>& z) {
@@ -64,7 +47,7 @@ mixture_maps::MapSystem wetOil(std::size_t n, std::vector<double>& z) {
   double heavySum = 0.0;
   for (std::size_t k = 0; k < cuts; ++k) {
     const double cn = 11.0 + 49.0 * static_cast<double>(k) / static_cast<double>(cuts - 1);
-    s.components.push_back(heavyCut(cn, k));
+    s.components.push_back(fluid_systems::heavyCut(cn, k));
     carbons.push_back(cn);
     heavy.push_back(std::exp(-0.12 * (cn - 11.0)));
     heavySum += heavy.back();
