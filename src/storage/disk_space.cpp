@@ -10,6 +10,7 @@
 #include "storage/current_routine.hpp"
 #include "storage/file_internal.hpp"
 #include "storage/files.hpp"
+#include "storage/free_space_check.hpp"
 #include "storage/kept_resets.hpp"
 
 namespace storage {
@@ -121,6 +122,8 @@ void FINEW(std::int32_t fileCode, std::int32_t length, std::int32_t& unit, std::
   if (length < 1) FIERR(FileError::NoSpace, "FINEW", " ", {length});
   const std::int32_t out = fileLayer.outputSequence;
   if (out == 0) FIERR(FileError::NoOutputFile, "FINEW", " ", {iblk});
+  // The record as read is checked against the blocks in use before it hands out a block.
+  checkFreeSpaceRead(out);
   const FileSequence sequence = fileLayer.sequences(static_cast<std::size_t>(out));
   const bool anyFile = fileCode == kAnyFile;
 

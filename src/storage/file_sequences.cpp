@@ -8,6 +8,7 @@
 #include "services/services.hpp"
 #include "storage/current_routine.hpp"
 #include "storage/file_internal.hpp"
+#include "storage/free_space_check.hpp"
 #include "storage/files.hpp"
 #include "storage/text_words.hpp"
 
@@ -288,6 +289,7 @@ void FISTA1(std::int32_t iseq, std::int32_t first, std::int32_t last, std::int32
       ControlRecord image;
       FIURN(first, diskAddress(head.fileCode, kFreeSpaceRecord), image.span(), kControlRecordWords);
       fileLayer.freeSpace = decodeFreeSpace(image, head.group, files, "FISTA1");
+      rememberFreeSpaceRead(fileLayer.freeSpace);
     } else if (oldStatus == output) {
       ControlRecord& image = fileLayer.header;
       FIURN(first, diskAddress(head.fileCode, kHeaderRecord), image.span(), kControlRecordWords);

@@ -9,6 +9,7 @@
 #include "storage/current_routine.hpp"
 #include "storage/files.hpp"
 #include "storage/sub_block.hpp"
+#include "storage/tree_walk.hpp"
 
 namespace storage {
 namespace {
@@ -20,14 +21,7 @@ using services::NODISK;
 constexpr std::size_t kMaxDepth = 50;
 constexpr std::int32_t kPrimaryEntryWords = 9;
 
-// A block being walked: its core area and the position of the next pointer to look at.
-struct Frame {
-  std::int32_t core = NOCORE;
-  std::int32_t length = 0;
-  std::int32_t sector = 1;     // disk-pointer sector
-  std::int32_t entry = 1;      // entry of that sector
-  std::int32_t secondary = 1;  // entry of the entry's secondary sector
-};
+using Frame = TreeFrame;
 
 // Reads the block into a new core area and gives its disk space back.
 Frame open(DiskPointer& pointer) {
@@ -40,9 +34,32 @@ Frame open(DiskPointer& pointer) {
   return frame;
 }
 
-// The next pointer of the frame's block that names a block, or false when there is none;
-// the block is the current sub-block.
-bool nextChild(Frame& frame, DiskPointer& child) {
+// Walks the tree under the bottom frame, releasing every block below it; the bottom frame's
+// own core area is freed only when FREEBOTTOM.
+void releaseBelow(Frame bottom, bool freeBottom) {
+  std::array<Frame, kMaxDepth> stack{};
+  std::size_t depth = 0;
+  stack[depth++] = bottom;
+  while (depth > 0) {
+    Frame& frame = stack[depth - 1];
+    SBSETC(frame.length, frame.core);
+    DiskPointer child{};
+    if (nextTreeChild(frame, child)) {
+      if (depth == kMaxDepth) {
+        services::ERRITM("DEPTH", static_cast<std::int32_t>(depth));
+        services::ABTRPT("FB", "FBITRF", CURRTN.fb.view(), "BLOCK TREE TOO DEEP TO RELEASE");
+      }
+      stack[depth++] = open(child);
+      continue;
+    }
+    if (depth > 1 || freeBottom) CMFREI(frame.core);
+    --depth;
+  }
+}
+
+}  // namespace
+
+bool nextTreeChild(TreeFrame& frame, DiskPointer& child) {
   for (; frame.sector <= SBCUR.count(SectorKind::Pointer); ++frame.sector, frame.entry = 1) {
     if (SBCUR.entrySizes(1)(static_cast<std::size_t>(frame.sector)) != kPrimaryEntryWords) {
       continue;
@@ -73,31 +90,6 @@ bool nextChild(Frame& frame, DiskPointer& child) {
   }
   return false;
 }
-
-// Walks the tree under the bottom frame, releasing every block below it; the bottom frame's
-// own core area is freed only when FREEBOTTOM.
-void releaseBelow(Frame bottom, bool freeBottom) {
-  std::array<Frame, kMaxDepth> stack{};
-  std::size_t depth = 0;
-  stack[depth++] = bottom;
-  while (depth > 0) {
-    Frame& frame = stack[depth - 1];
-    SBSETC(frame.length, frame.core);
-    DiskPointer child{};
-    if (nextChild(frame, child)) {
-      if (depth == kMaxDepth) {
-        services::ERRITM("DEPTH", static_cast<std::int32_t>(depth));
-        services::ABTRPT("FB", "FBITRF", CURRTN.fb.view(), "BLOCK TREE TOO DEEP TO RELEASE");
-      }
-      stack[depth++] = open(child);
-      continue;
-    }
-    if (depth > 1 || freeBottom) CMFREI(frame.core);
-    --depth;
-  }
-}
-
-}  // namespace
 
 void FBITRF(DiskPointer& dskptr) {
   if (dp(dskptr, dpword::kAddress) == NODISK) return;
