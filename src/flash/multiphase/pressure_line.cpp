@@ -222,6 +222,13 @@ constexpr double kPairFinest = 1.0e-4;
 // the ethylene splitter's feed at 287.8 K and 4690 kPa splits only down to some 4620 kPa, which
 // the first step of 2 % passed over, and its vapour was named a second liquid.
 constexpr double kPairNarrowestFirst = 1.0e-3;
+// Where even that first step leaves the pair's midpoint outside the split, the band of the
+// pair's tie lines may move in composition faster than it widens: propylene / propane 0.7 /
+// 0.3 at 4480 kPa splits between 365.655 and 365.660 K into phases 6e-4 apart in propylene,
+// while a step of 0.1 % in P moves the band by some 0.007. The first step is then halved on
+// to this, and from the first tie line found below P each step's feed is the midpoint carried
+// on along the line the midpoints have moved (the last step's shift, scaled to the step).
+constexpr double kPairMovingFirst = 1.0e-6;
 // The floor of a mole fraction whose logarithm starts a K-value.
 constexpr double kPairFractionFloor = 1.0e-30;
 // Only a pair near its critical point is followed: its phases no more than this apart, by half
@@ -278,18 +285,46 @@ struct SeenJump {
 // test failed or the pair lies too far apart to follow (Undecided).
 enum class PairLine { Vapour, Break, Ends, Undecided };
 
+// The midpoints of a line followed through a moving band: the last tie line's (MID), the one's
+// before it (PREVIOUS) and the step in ln P between them (LAST, 0 before the first).
+struct MovingMidpoint {
+  std::span<double> mid, previous;
+  double last = 0.0;
+
+  // The feed for a step of STEP in ln P from the last tie line: MID moved on by the last
+  // shift scaled to STEP, each fraction kept non-negative, normalised into FEED.
+  void predict(double step, std::span<double> feed) const {
+    const double scale = last < 0.0 ? step / last : 0.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < mid.size(); ++i) {
+      feed[i] = std::max(mid[i] + scale * (mid[i] - previous[i]), 0.0);
+      sum += feed[i];
+    }
+    for (double& v : feed) v = sum > 0.0 ? v / sum : 0.0;
+  }
+  // The tie line of midpoint NEXT found a step of STEP below the last.
+  void moved(std::span<const double> next, double step) {
+    std::copy(mid.begin(), mid.end(), previous.begin());
+    std::copy(next.begin(), next.end(), mid.begin());
+    last = step;
+  }
+};
+
 PairLine followPairLine(std::int32_t n, double t, double p, std::span<const double> light,
                         std::span<const double> dense) {
   const std::size_t nn = std::min({light.size(), dense.size(),
                                    static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents))});
   struct Work {
-    std::array<double, kLda> mid{}, tie{}, lnk{}, x{}, y{};
+    std::array<double, kLda> mid{}, previous{}, feed{}, tie{}, lnk{}, x{}, y{};
   };
   const services::WorkFrame<Work> work;
   // TIE holds ln K of the last tie line. A test that shows no split leaves LNK at its own last
   // substitution (the trivial split): the step taken again starts from TIE instead.
   const std::span<double> mid(work->mid.data(), nn), tie(work->tie.data(), nn),
-      lnk(work->lnk.data(), nn), x(work->x.data(), nn), y(work->y.data(), nn);
+      lnk(work->lnk.data(), nn), x(work->x.data(), nn), y(work->y.data(), nn),
+      feed(work->feed.data(), nn);
+  MovingMidpoint moving{mid, std::span<double>(work->previous.data(), nn)};
+  bool followsBand = false;
   for (std::size_t i = 0; i < nn; ++i) {
     mid[i] = 0.5 * (light[i] + dense[i]);
     tie[i] =
@@ -311,7 +346,8 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
     const double at = q * std::exp(step);
     std::int32_t isplit = 0, ierr = 0;
     double frac = 0.5;
-    STABL(n, t, at, lnk, mid, x, y, frac, isplit, 0, ierr);
+    if (followsBand) moving.predict(step, feed);
+    STABL(n, t, at, lnk, followsBand ? feed : mid, x, y, frac, isplit, 0, ierr);
     if (ierr != 0 || isplit != 1 || !(frac > kLineShare && frac < 1.0 - kLineShare)) {
       std::copy(tie.begin(), tie.end(), lnk.begin());
       if (step < first) {
@@ -323,6 +359,13 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
       if (q == p && first < -kPairNarrowestFirst) {
         first *= 0.5;
         step = first;
+        continue;
+      }
+      // Narrower still, the band is followed where it moves (see kPairMovingFirst).
+      if (q == p && first < -kPairMovingFirst) {
+        first *= 0.5;
+        step = first;
+        followsBand = true;
         continue;
       }
       return PairLine::Undecided;
@@ -347,10 +390,11 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
     before = now;
     q = at;
     const double scale = change > 0.0 ? std::clamp(kPairChange / change, 0.5, 2.0) : 2.0;
-    step = std::max(step * scale, widest);
     const std::span<const double> up = yLighter ? y : x, down = yLighter ? x : y;
+    for (std::size_t i = 0; i < nn; ++i) feed[i] = 0.5 * (up[i] + down[i]);
+    moving.moved(feed, step);
+    step = std::max(step * scale, widest);
     for (std::size_t i = 0; i < nn; ++i) {
-      mid[i] = 0.5 * (up[i] + down[i]);
       tie[i] =
           std::log(std::max(up[i], kPairFractionFloor) / std::max(down[i], kPairFractionFloor));
       lnk[i] = tie[i];

@@ -7,6 +7,7 @@
 // once, and the same phase in the vapour's words on every route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +57,10 @@ std::size_t nearestPhase(const exact_split::Split& e, const std::vector<Real>& x
 // Each state of S, a vapour and a liquid by the equation, on every checked route with and
 // without the liquid-liquid K-values: status 0, the amounts of the exact split within 1e-6,
 // each phase once, the vapour's words holding the lighter phase, the same one on every route.
-void expectVapourAndLiquidOnEveryRoute(const MapSystem& s) {
+// With PHASES, a pair so short that its amounts hang on the last digits of its phases: each
+// phase within PHASES (in mole fraction) of the exact one, and the amounts within what PHASES
+// moves them on the exact tie line (PHASES over its length) where that is more than 1e-6.
+void expectVapourAndLiquidOnEveryRoute(const MapSystem& s, Real phases = 0.0L) {
   for (const MapState& st : s.states) {
     SCOPED_TRACE(mixture_maps::describeState(s, st));
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
@@ -67,6 +71,8 @@ void expectVapourAndLiquidOnEveryRoute(const MapSystem& s) {
     ASSERT_LT(exact.residual, 1e-13L);
     const std::size_t lighter =
         massDensity(s, st, exact.x[0]) < massDensity(s, st, exact.x[1]) ? 0 : 1;
+    const Real amounts =
+        std::max(1e-6L, phases / exact_split::apart(exact.x[0], exact.x[1]));
     std::vector<phase_judge::Phase> e;
     for (std::size_t k = 0; k < exact.beta.size(); ++k) e.push_back({exact.beta[k], exact.x[k]});
     for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
@@ -84,8 +90,14 @@ void expectVapourAndLiquidOnEveryRoute(const MapSystem& s) {
       const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
       EXPECT_EQ(c.fw, 0.0) << "a second liquid";
       ASSERT_GT(c.fv, 0.0) << phase_judge::describe(a);
-      EXPECT_LE(exact_split::amountsApart(a, exact), 1e-6L)
+      EXPECT_LE(exact_split::amountsApart(a, exact), amounts)
           << "answer " << phase_judge::describe(a) << "\nexact " << phase_judge::describe(e);
+      for (const phase_judge::Phase& p : a) {
+        if (phases > 0.0L) {
+          EXPECT_LE(exact_split::apart(p.x, exact.x[nearestPhase(exact, p.x)]), phases)
+              << "answer " << phase_judge::describe(a) << "\nexact " << phase_judge::describe(e);
+        }
+      }
       EXPECT_EQ(nearestPhase(exact, {c.y.begin(), c.y.end()}), lighter)
           << "the vapour's words hold the denser phase: " << phase_judge::describe(a);
     }
@@ -136,6 +148,24 @@ TEST(PairNames, TheVapourIsTheLighterPhaseJustBelowTheCriticalPressure) {
   const std::vector<double> feed{0.862063, 0.052769, 0.085168};
   decane.states = {{344.26, 30012.1, feed}};
   expectVapourAndLiquidOnEveryRoute(decane);
+}
+
+// Propylene / propane 0.7 / 0.3 at 4480 kPa, just below the pair's critical point: from
+// 365.655 to 365.660 K the feed splits into phases some 6e-4 apart in propylene, the lighter
+// (Z 0.317 beside 0.298) under a kelvin above propylene's critical temperature. Its tie lines
+// lead down without a break to a gas and a liquid, but the band they lie in moves in
+// composition faster than it widens, so the walk down them found no split at the last tie
+// line's midpoint: a set with liquid-liquid K-values answered two liquids and one without
+// refused the state (-110). The states and the feed are single-precision words, as the
+// problem's stream holds them. So short a tie line leaves its amounts ill-conditioned: a
+// difference of 1e-8 in ln f moves both phases some 1e-7 along it, so the phases are held
+// within 1e-6 of the exact ones and the amounts within what that moves them (1.7e-3).
+TEST(PairNames, AClosingBinaryBandIsAVapourAndLiquidOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem pair = mixture_maps::mapSystem(outside_feeds::propylenePropanePair());
+  const std::vector<double> feed{static_cast<float>(0.7), static_cast<float>(0.3)};
+  for (const float t : {365.6568F, 365.6576F, 365.6581F}) pair.states.push_back({t, 4480.0, feed});
+  expectVapourAndLiquidOnEveryRoute(pair, 1e-6L);
 }
 
 // The injection gas at 25,036 kPa and 404.6-475 K splits into a dense hydrocarbon fluid and a
