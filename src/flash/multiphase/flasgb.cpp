@@ -156,6 +156,21 @@ void convergeTestSplit(const flash::IsothermalFlash& a, ThreePhaseGibbs three, s
   ierr = 1;
 }
 
+// Whether the test's split of A's feed leaves one of its phases a share below kVanishingShare
+// while the check lets the caller's feed stand as one phase. A feed that is itself a phase of an
+// equilibrium (a phase the flash has just returned) meets that equilibrium's other phase at a
+// tangent-plane distance of about zero: the test splits off a share of it of some 1e-11, which
+// the check can refute without any three phases settling from there (the water-rich liquid of
+// a wide-boiling condensate at 580 K and 20,000 kPa failed so, as a second liquid the set
+// cannot report). Such a feed is one phase within the check's tolerance.
+bool feedStandsBesideVanishingSplit(const flash::IsothermalFlash& a, std::int32_t isplit,
+                                    double frac) {
+  constexpr double kVanishingShare = 1e-9;
+  if (isplit != 1 || !(std::min(frac, 1.0 - frac) < kVanishingShare)) return false;
+  const std::array<AnswerPhase, 1> whole{AnswerPhase{a.Z.first(countOf(a.NC)), 1.0}};
+  return checkAnswer(a.NC, a.state->T, a.state->P, whole).verdict == AnswerVerdict::Stable;
+}
+
 }  // namespace
 
 void GBWORK(std::int32_t /*n*/) { forgetStabilityTerms(); }
@@ -278,6 +293,12 @@ GibbsOutcome solveGibbsFlash(flash::IsothermalFlash& a, GibbsWork& w) {
   confirmStabilityVerdict(a.NC, a.state->T, a.state->P, z, x, y, o.frac, k, o.isplit, iprint,
                           o.ierr);
   if (a.IDEBUG > 0) flash::writef(a.IOUT, " FLASGB - ICODE = %3d  ISB=%3d", o.ierr, o.isplit);
+  // A split off a share too small to be a phase, of a feed the check lets stand: one phase.
+  if (feedStandsBesideVanishingSplit(a, o.isplit, o.frac)) {
+    o.ierr = 0;
+    o.isplit = 0;
+    std::fill_n(k.begin(), nc, 1.0);
+  }
   // A split the check refutes: the stable state may hold three phases.
   if (o.ierr != 0 && o.isplit == 1) {
     o.three = gibbsThreePhases(a, candidate, std::span<const double>(z.data(), nc),

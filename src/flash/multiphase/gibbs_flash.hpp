@@ -19,7 +19,9 @@ struct AnswerCandidate;
 // FLIQHC = FTOTLQ = 1 - FVAPOR, FWATER, GFLSH = GFLABS = 0, XKSTOR cleared, MPFRC1 and MPFRC2,
 // and ZV, ZL as the K-value call leaves them). Start K-values from a K-value call, or from a
 // usable stored estimate (IHVDAT 2, KXOPT 1, largest K outside 0.99-1.01). A stable feed gets
-// FLASVL's single phase. The phases of a split are told apart by identifyPhase, as the
+// FLASVL's single phase; so does a feed the test splits into a phase below 1e-9 of it where the
+// check lets the feed stand as one phase (a phase of an equilibrium flashed alone meets the
+// other phase at a tangent-plane distance of about zero). The phases of a split are told apart by identifyPhase, as the
 // three-phase flash reports them:
 // - a vapour and a liquid: the vapour in Y, its fraction in FVAPOR (whichever phase the test
 //   returned as its Y);
