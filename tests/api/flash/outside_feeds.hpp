@@ -666,4 +666,48 @@ inline std::vector<double> wideBoilingCondensateWaterFeed() {
   return {0.55, 0.08, 0.06, 0.06, 0.04, 0.03, 0.18};
 }
 
+// n-Tetradecane, C14H30 (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight,
+// normal boiling point, critical temperature, pressure, volume and compressibility factor,
+// acentric factor, as recalled from the table, not read from it here; the rest n-decane's).
+inline fixtures::ComponentSpec tetradecane() {
+  return fluid_systems::tableComponent("N-DECANE", "N-TETRADECANE",
+                                       {198.392, 526.73, 693.0, 1570.0, 0.894, 0.244, 0.643});
+}
+
+// The gas condensate Y8 of Yarborough (J. Chem. Eng. Data 17 (1972) 129), the six-component
+// mixture the stability and flash literature takes from it (Michelsen, Fluid Phase Equilib. 9
+// (1982) 1; Nichita, Gomez and Luna, Comput. Chem. Eng. 26 (2002) 1703): methane, ethane,
+// propane, n-pentane, n-heptane, n-decane, every pair coefficient 0 as those examples take
+// them. The feed is the one those papers print, recalled rather than read from the source.
+inline const FluidSystem& gasCondensateY8() {
+  static const FluidSystem s{"Y8 condensate",
+                             fluid_systems::published({"METHANE", "ETHANE", "PROPANE", "N-PENTANE",
+                                                       "N-HEPTANE", "N-DECANE"}),
+                             std::vector<double>(15, 0.0)};
+  return s;
+}
+inline std::vector<double> gasCondensateY8Feed() {
+  return {0.8097, 0.0566, 0.0306, 0.0457, 0.0330, 0.0244};
+}
+
+// The oil MY10 of Metcalfe and Yarborough (Soc. Pet. Eng. J. 19 (1979) 242), as the flash
+// literature uses it (Firoozabadi and Pan; Nichita et al.): methane, ethane, propane, n-butane,
+// n-pentane, n-hexane, n-heptane, n-octane, n-decane, n-tetradecane, every pair coefficient 0.
+// Its critical point lies near 570 K. The feed is the one those papers print, recalled rather
+// than read from the source.
+inline const FluidSystem& oilMY10() {
+  static const FluidSystem s{
+      "MY10 oil",
+      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("ETHANE"),
+       fixtures::publishedComponent("PROPANE"), fixtures::publishedComponent("N-BUTANE"),
+       fixtures::publishedComponent("N-PENTANE"), fixtures::publishedComponent("N-HEXANE"),
+       fixtures::publishedComponent("N-HEPTANE"), fixtures::publishedComponent("N-OCTANE"),
+       fixtures::publishedComponent("N-DECANE"), tetradecane()},
+      std::vector<double>(45, 0.0)};
+  return s;
+}
+inline std::vector<double> oilMY10Feed() {
+  return {0.35, 0.03, 0.04, 0.06, 0.04, 0.03, 0.05, 0.05, 0.30, 0.05};
+}
+
 }  // namespace outside_feeds

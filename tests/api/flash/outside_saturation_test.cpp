@@ -345,6 +345,23 @@ System wideBoilingCondensateWater() {
                 outside_feeds::wideBoilingCondensateWaterFeed(), 250.0, 720.0);
 }
 
+// The gas condensate Y8, its envelope and its critical region (about 250-330 K up to
+// 22,000 kPa).
+System gasCondensateY8() {
+  System s =
+      ofFeed(outside_feeds::gasCondensateY8(), outside_feeds::gasCondensateY8Feed(), 150.0, 520.0);
+  s.moreT = {250.0, 265.0, 280.0, 290.0, 300.0, 310.0, 320.0, 330.0};
+  s.moreP = {15000.0, 18000.0, 19500.0, 20500.0, 21500.0, 22000.0};
+  return s;
+}
+// The oil MY10, its bubble points and its critical region near 570 K.
+System oilMY10() {
+  System s = ofFeed(outside_feeds::oilMY10(), outside_feeds::oilMY10Feed(), 250.0, 720.0);
+  s.moreT = {450.0, 500.0, 540.0, 560.0, 565.0, 570.0, 575.0, 580.0, 600.0};
+  s.moreP = {5000.0, 10000.0, 15000.0, 18000.0, 20000.0, 22000.0, 25000.0};
+  return s;
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const System& s) {
   Real sum = 0.0L;
@@ -1342,7 +1359,7 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
         crackedGas, propaneRefrigerant, hydrogenSulphideAcidGas, hydrogenSulphideAcidGasWater,
         nitrogenMethaneLng, nonaneDecaneCondensate, refineryOffGas, ethyleneEthane,
         butanesPentanes, propylenePropanePair, ammoniaSynthesisLoop, shiftedSynthesisGasWater,
-        wideBoilingCondensateWater}) {
+        wideBoilingCondensateWater, gasCondensateY8, oilMY10}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);

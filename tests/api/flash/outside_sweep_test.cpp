@@ -702,6 +702,43 @@ MapSystem wideBoilingCondensateWater() {
   return s;
 }
 
+// The gas condensate Y8 of the flash literature and a leaner and a richer variant: across its
+// envelope, densest near its critical point and its cricondenbar (about 250-330 K up to
+// 22,000 kPa), and beside its dew and bubble points.
+MapSystem gasCondensateY8() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::gasCondensateY8());
+  const std::vector<double> base = outside_feeds::gasCondensateY8Feed();
+  std::vector<double> lean = base, rich = base;
+  for (std::size_t i = 3; i < base.size(); ++i) {
+    lean[i] *= 0.8;
+    rich[i] *= 1.25;
+  }
+  const std::vector<std::vector<double>> feeds{base, normalised(lean), normalised(rich)};
+  addGrid(s, {200.0, 250.0, 265.0, 280.0, 290.0, 300.0, 310.0, 320.0, 330.0, 360.0, 400.0, 450.0},
+          {1000.0, 5000.0, 10000.0, 15000.0, 18000.0, 19500.0, 20500.0, 21500.0, 22000.0,
+           25000.0},
+          feeds);
+  addBoundaries(s, {250.0, 270.0, 290.0, 310.0, 330.0, 380.0, 430.0}, feeds, 300.0, 30000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The oil MY10 of the flash literature and a variant with more methane: 450-600 K at
+// 5,000-25,000 kPa, densest near its critical point (about 570 K), and beside its bubble and
+// dew points.
+MapSystem oilMY10() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::oilMY10());
+  const std::vector<double> base = outside_feeds::oilMY10Feed();
+  std::vector<double> gassy = base;
+  gassy[0] += 0.1;
+  const std::vector<std::vector<double>> feeds{base, normalised(gassy)};
+  addGrid(s, {450.0, 500.0, 530.0, 550.0, 560.0, 565.0, 570.0, 575.0, 580.0, 590.0, 600.0},
+          {5000.0, 8000.0, 11000.0, 13000.0, 15000.0, 17000.0, 19000.0, 21000.0, 25000.0}, feeds);
+  addBoundaries(s, {450.0, 500.0, 540.0, 560.0, 570.0, 580.0}, feeds, 2000.0, 30000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -945,7 +982,9 @@ std::vector<std::pair<MapSystem, bool>> everySystem() {
           {propylenePropanePair(), false},
           {ammoniaSynthesisLoop(), false},
           {shiftedSynthesisGasWater(), true},
-          {wideBoilingCondensateWater(), true}};
+          {wideBoilingCondensateWater(), true},
+          {gasCondensateY8(), false},
+          {oilMY10(), false}};
 }
 
 class OutsideSweep : public ::testing::Test {
