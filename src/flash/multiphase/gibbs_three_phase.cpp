@@ -34,10 +34,8 @@ namespace multiphase {
 namespace {
 
 constexpr std::size_t kGibbsPhases = 3;
-// Substitution passes of the three-phase split, and the largest change of ln(phi) over the
-// components present at which it has settled.
+// Substitution passes of the three-phase split.
 constexpr std::int32_t kGibbsThreePasses = 300;
-constexpr double kGibbsThreeSettled = 1.0e-10;
 // Newton steps on the phase amounts per pass, the gradient at which they stand (the sums of
 // the phases' fractions within it of 1), one they may end at when rounding stops them, and
 // the halvings of a step that does not lower Q.
@@ -218,21 +216,11 @@ bool phaseTerms(std::int32_t n, double t, double p, const PhaseRows& x, PhaseRow
   return true;
 }
 
-// How the substitution of the three phases is held: UNRESOLVED as for solveAmounts; with
-// VANISH a phase may fall to no amount and stay in the substitution at none (its composition
-// following the other phases' fugacities, as a trial's does, so that it may come back), at
-// least two phases must keep an amount, the amounts settle at kAmountGradientLoose where
-// rounding stops them, and the passes run to kGibbsVanishPasses.
-struct ThreeSolve {
-  bool unresolved = false;
-  bool vanish = false;
-};
+}  // namespace
 
-// The three phases of the feed Z from the starts X and BETA, by substitution; false when they
-// do not settle into three phases of positive amount (two or three with HOW's VANISH).
 bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double> z, PhaseRows& x,
                       std::array<double, kGibbsPhases>& beta, std::array<double, kGibbsPhases>& zf,
-                      const ThreeSolve& how = {}) {
+                      const ThreeSolve& how) {
   const auto nn = static_cast<std::size_t>(n);
   struct Work {
     PhaseRows lnphi{}, a{}, before{};
@@ -271,10 +259,12 @@ bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double
       }
     }
     if (!std::isfinite(change)) return false;
-    if (change < kGibbsThreeSettled) return true;
+    if (change < how.settled) return true;
   }
   return false;
 }
+
+namespace {
 
 // The largest difference of a mole fraction between the phases A and B of N components.
 double threePhaseGap(std::size_t n, const std::array<double, kLda>& a,
