@@ -8,6 +8,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/three_phase_substitution.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
 
 namespace multiphase {
@@ -46,29 +47,6 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, AnswerCandidate& out
                                  std::span<const double> feed, std::span<const double> x,
                                  std::span<const double> y, double frac,
                                  std::span<const double> startK = {});
-
-// How the substitution of the three phases is held (solveThreePhases): UNRESOLVED, the amounts
-// may end where rounding stops their Newton steps (a gradient of 1e-9); with VANISH a phase
-// may fall to no amount and stay in the substitution at none (its composition following the
-// other phases' fugacities, as a trial's does, so that it may come back), at least two phases
-// must keep an amount, the amounts settle at a gradient of 1e-7 where rounding stops them, and
-// the passes run to 2000 (else 300). SETTLED: the largest change of ln(phi) over the
-// components present at which the substitution has settled (kGibbsThreeSettled unless told).
-inline constexpr double kGibbsThreeSettled = 1.0e-10;
-struct ThreeSolve {
-  bool unresolved = false;
-  bool vanish = false;
-  double settled = kGibbsThreeSettled;
-};
-
-// The three phases X (in/out: a row each, N mole fractions) of the feed Z (N mole fractions
-// summing to 1) from the starts X and BETA (in/out: amounts per mole of feed), by
-// substitution on ln(phi), the amounts minimising Michelsen's function at each pass; ZF (out)
-// each phase's compressibility factor. False when they do not settle within HOW's passes into
-// three phases of positive amount (two or three with HOW's VANISH). Allocates nothing.
-bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double> z,
-                      std::array<std::array<double, kLda>, 3>& x, std::array<double, 3>& beta,
-                      std::array<double, 3>& zf, const ThreeSolve& how = {});
 
 // Three phases X (a row each, NCOMP mole fractions) of the feed FEED with the amounts AMOUNTS
 // (each positive), the phase nearest TRIAL (where given) replaced by it, solved together as

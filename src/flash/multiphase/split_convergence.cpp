@@ -1,6 +1,5 @@
 // The splits of two phases in a flash's own words and of three phases a substitution left
-// unsettled, converged by the Newton steps of convergeSplit; and three phases too many for those
-// steps, converged by substitution.
+// unsettled, converged by the Newton steps of convergeSplit.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +7,6 @@
 #include <cstdint>
 #include <span>
 
-#include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/work_stack.hpp"
@@ -53,47 +51,6 @@ bool convergeUnsettledThree(std::int32_t n, double t, double p, std::span<const 
            std::span<double>(lnphi->data(), nn), nullptr);
     if (ist != 0) return false;
   }
-  return true;
-}
-
-bool convergeManyComponentThree(std::int32_t n, double t, double p, std::span<const double> z,
-                                SplitRows& x, std::array<double, kSplitPhases>& beta,
-                                double* gibbs) {
-  const std::size_t nn = stabilityCount(n);
-  struct Work {
-    SplitRows settled, lnphi;
-  };
-  const services::WorkFrame<Work> work;
-  SplitRows &settled = work->settled, &lnphi = work->lnphi;
-  for (std::size_t k = 0; k < kSplitPhases; ++k) std::copy_n(x[k].begin(), nn, settled[k].begin());
-  std::array<double, kSplitPhases> amounts = beta, zf{};
-  if (!solveThreePhases(n, t, p, z, settled, amounts, zf,
-                        {.unresolved = true, .settled = kManyThreeSettled})) {
-    return false;
-  }
-  for (std::size_t k = 0; k < kSplitPhases; ++k) {
-    std::int32_t ist = 0;
-    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf[k],
-           std::span<const double>(settled[k].data(), nn),
-           std::span<double>(lnphi[k].data(), nn), nullptr);
-    if (ist != 0) return false;
-  }
-  // G/RT = sum_k beta_k sum_i x_ki (ln x_ki + ln phi_ki); the spread of ln f_i over the phases.
-  double g = 0.0, spread = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (!(z[i] > 0.0)) continue;
-    std::array<double, kSplitPhases> lnf{};
-    for (std::size_t k = 0; k < kSplitPhases; ++k) {
-      if (!(settled[k][i] > 0.0)) return false;
-      lnf[k] = std::log(settled[k][i]) + lnphi[k][i];
-      g += amounts[k] * settled[k][i] * lnf[k];
-      spread = std::max(spread, std::abs(lnf[k] - lnf[0]));
-    }
-  }
-  if (!(spread <= convergedSpread(nn, kSplitPhases, settled))) return false;
-  for (std::size_t k = 0; k < kSplitPhases; ++k) std::copy_n(settled[k].begin(), nn, x[k].begin());
-  beta = amounts;
-  if (gibbs != nullptr) *gibbs = g;
   return true;
 }
 

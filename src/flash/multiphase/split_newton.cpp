@@ -646,12 +646,6 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
   // from are compared once, not at every evaluation.
   const HeldBlockVouched onlyEvaluations;
   const std::size_t nn = stabilityCount(n);
-  // Three phases of more components than the steps' matrix holds are converged by substitution.
-  const auto present = static_cast<std::size_t>(
-      std::count_if(z.begin(), z.begin() + nn, [](double v) { return v > 0.0; }));
-  if (phases == kSplitPhases && present * (phases - 1) > kLda) {
-    return convergeManyComponentThree(n, t, p, z, x, beta, gibbs);
-  }
   // The steps take the phase restPhase names first, and give the phases back in their order,
   // converged or as they came.
   const std::size_t rest = restPhase(nn, z, phases, x, beta);

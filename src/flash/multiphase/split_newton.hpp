@@ -112,9 +112,9 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // a component of the feed, no shift
 // makes the Hessian positive definite, an evaluation fails, or 30 steps do not converge (a
 // split whose exact amounts need a phase below zero ends so: its amounts only fall towards
-// zero). Two phases of any size fit the Jacobian's kLda x kLda matrix; three phases of more
-// than kLda / 2 components of the feed do not, and are converged by convergeManyComponentThree
-// instead. The caller never takes a split it
+// zero); also for more than kLda / (PHASES - 1) components of the
+// feed (the Jacobian is held in one kLda x kLda matrix: three phases of more than 100 take
+// convergeManyComponentThree, gibbs_three_phase.hpp). The caller never takes a split it
 // returned false for. GIBBS (out, where given) is the converged split's Gibbs energy, G/RT per
 // mole of feed less ln P: sum_k beta_k sum_i x_ki (ln x_ki + ln phi_ki), from the evaluation
 // that converged it, so that a caller comparing it with the feed's needs no evaluation of its
@@ -123,21 +123,6 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z,
                    std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
                    double* gibbs = nullptr);
-
-// convergeManyComponentThree: three phases X (in/out: rows of N mole fractions) of the feed Z
-// (N mole fractions summing to 1) and amounts BETA (in/out) that hold more components than the
-// Newton steps' unknowns fit (kLda / 2), converged by the Gibbs flash's substitution
-// (solveThreePhases) until no ln(phi) moves by kManyThreeSettled, a hundredth of
-// kSplitConverged: its last pass leaves differences of ln f of about its own change, and its
-// usual stop (1e-10) left the three phases of a 200-component oil beside water 1.8e-10 apart,
-// which the callers could neither take nor converge further. True where every component of the
-// feed then has equal fugacities within convergedSpread in the three phases, each holding some
-// of it, with GIBBS (out, where given) as convergeSplit gives it; false, X and BETA as they
-// came, otherwise. Allocates nothing.
-inline constexpr double kManyThreeSettled = 1.0e-12;
-bool convergeManyComponentThree(std::int32_t n, double t, double p, std::span<const double> z,
-                                SplitRows& x, std::array<double, kSplitPhases>& beta,
-                                double* gibbs);
 
 // convergeSplit of the two phases X (liquid) and Y (vapour, of share FRAC; all in/out, N mole
 // fractions each) of the feed Z; false, with them as they came, where it fails.
