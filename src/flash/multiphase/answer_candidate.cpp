@@ -14,8 +14,8 @@
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/split_newton.hpp"
-#include "flash/multiphase/three_phase_substitution.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/three_phase_substitution.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
 #include "services/work_stack.hpp"
 

@@ -276,7 +276,9 @@ bool convergeThreeSplit(std::int32_t n, double t, double p, std::span<const doub
   const auto present = static_cast<std::size_t>(
       std::count_if(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(nn),
                     [](double v) { return v > 0.0; }));
-  if (present * (kGibbsPhases - 1) > kLda) return convergeManyComponentThree(n, t, p, z, x, beta, gibbs);
+  if (present * (kGibbsPhases - 1) > kLda) {
+    return convergeManyComponentThree(n, t, p, z, x, beta, gibbs);
+  }
   return convergeSplit(n, t, p, z, kGibbsPhases, x, beta, gibbs);
 }
 

@@ -39,7 +39,8 @@ bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double
 
 // ln(phi) of each phase of X (N mole fractions a row; root of lower Gibbs energy) into LNPHI,
 // and each phase's compressibility factor into ZF; false on a fault.
-bool phaseTerms(std::int32_t n, double t, double p, const std::array<std::array<double, kLda>, 3>& x,
+bool phaseTerms(std::int32_t n, double t, double p,
+                const std::array<std::array<double, kLda>, 3>& x,
                 std::array<std::array<double, kLda>, 3>& lnphi, std::array<double, 3>& zf);
 
 // convergeManyComponentThree: three phases X (in/out: rows of N mole fractions) of the feed Z
@@ -54,9 +55,8 @@ bool phaseTerms(std::int32_t n, double t, double p, const std::array<std::array<
 // came, otherwise. Allocates nothing.
 inline constexpr double kManyThreeSettled = 1.0e-12;
 bool convergeManyComponentThree(std::int32_t n, double t, double p, std::span<const double> z,
-                                std::array<std::array<double, kLda>, 3>& x, std::array<double, 3>& beta,
-                                double* gibbs);
-
+                                std::array<std::array<double, kLda>, 3>& x,
+                                std::array<double, 3>& beta, double* gibbs);
 
 // Three phases X of the feed Z (amounts BETA, all in/out) converged to equal fugacities by
 // convergeSplit, or by convergeManyComponentThree where more than kLda / 2 components of the
