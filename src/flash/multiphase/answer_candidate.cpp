@@ -15,6 +15,7 @@
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/three_phase_substitution.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
 #include "services/work_stack.hpp"
 
@@ -142,7 +143,9 @@ bool convergeCandidate(const flash::IsothermalFlash& a, std::span<const double> 
   }
   // Phases within kSplitConverged stand as they are where the steps cannot take them further,
   // unless the host's answer needs them converged to a whole step (wholeStepsRequired).
-  if (!convergeSplit(n, t, p, z, phases, rows, beta)) return spread <= kSplitConverged && !whole;
+  const bool converged = phases == 3 ? convergeThreeSplit(n, t, p, z, rows, beta)
+                                     : convergeSplit(n, t, p, z, phases, rows, beta);
+  if (!converged) return spread <= kSplitConverged && !whole;
   if (c.three.held) {
     for (std::size_t k = 0; k < phases; ++k) std::copy_n(rows[k].begin(), nn, c.three.x[k].begin());
     c.three.amounts = beta;

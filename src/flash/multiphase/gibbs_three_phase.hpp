@@ -8,6 +8,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/three_phase_substitution.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
 
 namespace multiphase {

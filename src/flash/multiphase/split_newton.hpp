@@ -113,7 +113,9 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // makes the Hessian positive definite, an evaluation fails, or 30 steps do not converge (a
 // split whose exact amounts need a phase below zero ends so: its amounts only fall towards
 // zero); also for more than kLda / (PHASES - 1) components of the
-// feed (the Jacobian is held in one kLda x kLda matrix). The caller never takes a split it
+// feed (the Jacobian is held in one kLda x kLda matrix: convergeThreeSplit,
+// three_phase_substitution.hpp, takes three phases of more than 100 by substitution). The
+// caller never takes a split it
 // returned false for. GIBBS (out, where given) is the converged split's Gibbs energy, G/RT per
 // mole of feed less ln P: sum_k beta_k sum_i x_ki (ln x_ki + ln phi_ki), from the evaluation
 // that converged it, so that a caller comparing it with the feed's needs no evaluation of its

@@ -1,5 +1,5 @@
-// A reservoir oil with water in a problem of 120 components through VFLASH on every checked
-// route with the liquid-liquid K-values: nitrogen, carbon dioxide, hydrogen sulphide, methane to n-decane, heavy cuts
+// A reservoir oil with water in a problem of 120 or 200 components through VFLASH on the checked
+// routes with the liquid-liquid K-values: nitrogen, carbon dioxide, hydrogen sulphide, methane to n-decane, heavy cuts
 // of 11 to 60 carbons and water last, 15 % of the feed. At 360 K and 1000 kPa the tests' own
 // long-double equation splits it into a vapour, an oil and water (about 0.60, 0.29 and 0.11).
 // Each route answers the three phases, stable and balanced on that equation.
@@ -8,6 +8,7 @@
 // the answers are judged on the same constants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -76,34 +77,72 @@ class WaterBesideManyComponents : public ::testing::Test {
 
 // The water phase is found however many components share the feed: an answer of two phases,
 // the water dissolved in the vapour, is far from stable (a water trial lies about 1.2 RT below
-// its plane) and must not pass the answer check.
-TEST_F(WaterBesideManyComponents, AnswersTheStableThreePhasesAt120Components) {
-  std::vector<double> z;
-  const mixture_maps::MapSystem s = wetOil(120, z);
-  const mixture_maps::MapState st{360.0, 1000.0, z};
-  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
-    if (!r.liquidLiquid) continue;  // no words for the water beside the oil: refused
-    SCOPED_TRACE(r.name);
-    const fixtures::ProblemDescription d = exports_test::routedProblem(
-        "wetoil", s.components, s.kij, st.t, st.p, z, {r.liquidLiquid, r.switch41, r.switch45});
-    testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), d);
-    ASSERT_EQ(exports_test::openThroughExport(dir, "wetoil"), 0);
-    exports_test::VflashCall a;
-    a.t = st.t;
-    a.p = st.p * 1000.0;
-    a.z = z;
-    a.ncomp = static_cast<std::int32_t>(z.size());
-    a.run();
-    PACLOS();
-    ASSERT_EQ(a.ierr, 0);
-    const pr_reference::PengRobinson eos =
-        mixture_maps::equationOf(s, mixture_maps::vflashStateMet(st, a));
-    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(a);
-    const phase_judge::Verdict v = phase_judge::judge(eos, {z.begin(), z.end()}, phases);
-    EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
-        << "V " << a.fv << " L " << a.fl << " W " << a.fw << ": " << v.faults(1e-6L);
-    EXPECT_GT(a.fw, 0.1) << "the water phase";
+// its plane) and must not pass the answer check. Beside more than 100 components the three
+// phases' equal fugacities are too many unknowns for the Newton steps' matrix: at 200 the
+// phases every flash reached lay 2e-10 to 7e-9 apart in ln f, and each route refused them
+// (-101). Every route at 120 components, each answer judged stable; one route at 200, its
+// phases held to equal fugacities and the balance (the judge's trials over 200 components
+// cost some 20 s).
+TEST_F(WaterBesideManyComponents, AnswersTheStableThreePhases) {
+  struct Case {
+    std::size_t components;
+    const char* onlyRoute;  // nullptr: every checked route with the liquid-liquid K-values
+    bool judged;            // judged stable, else held to the exact split
+  };
+  const Case cases[] = {{120, nullptr, true}, {200, "41=2", false}};
+  for (const Case& c : cases) {
+    std::vector<double> z;
+    const mixture_maps::MapSystem s = wetOil(c.components, z);
+    const mixture_maps::MapState st{360.0, 1000.0, z};
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      if (!r.liquidLiquid) continue;  // no words for the water beside the oil: refused
+      if (c.onlyRoute != nullptr && std::string(c.onlyRoute) != r.name) continue;
+      SCOPED_TRACE(s.name + ", " + r.name);
+      const fixtures::ProblemDescription d = exports_test::routedProblem(
+          "wetoil", s.components, s.kij, st.t, st.p, z, {r.liquidLiquid, r.switch41, r.switch45});
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(), d);
+      ASSERT_EQ(exports_test::openThroughExport(dir, "wetoil"), 0);
+      exports_test::VflashCall a;
+      a.t = st.t;
+      a.p = st.p * 1000.0;
+      a.z = z;
+      a.ncomp = static_cast<std::int32_t>(z.size());
+      a.run();
+      PACLOS();
+      ASSERT_EQ(a.ierr, 0);
+      const pr_reference::PengRobinson eos =
+          mixture_maps::equationOf(s, mixture_maps::vflashStateMet(st, a));
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(a);
+      EXPECT_GT(a.fw, 0.1) << "the water phase";
+      if (!c.judged) {
+        // Each component two phases hold above a trace at one fugacity in both, on the tests'
+        // equation, and every component balanced.
+        EXPECT_LT(phase_judge::balanceOff({z.begin(), z.end()}, phases), 1e-6L);
+        ASSERT_EQ(phases.size(), 3U);
+        std::vector<std::vector<phase_judge::Real>> lnf;
+        for (const phase_judge::Phase& ph : phases) {
+          lnf.push_back(eos.lnPhi(ph.x));
+          for (std::size_t i = 0; i < z.size(); ++i) lnf.back()[i] += std::log(ph.x[i]);
+        }
+        phase_judge::Real apart = 0.0L;
+        for (std::size_t i = 0; i < z.size(); ++i) {
+          for (std::size_t k = 1; k < phases.size(); ++k) {
+            if (phases[k].x[i] > 1e-10L && phases[0].x[i] > 1e-10L) {
+              apart = std::max(apart, std::fabs(lnf[k][i] - lnf[0][i]));
+            }
+          }
+          if (phases[1].x[i] > 1e-10L && phases[2].x[i] > 1e-10L) {
+            apart = std::max(apart, std::fabs(lnf[1][i] - lnf[2][i]));
+          }
+        }
+        EXPECT_LT(apart, 1e-6L) << "V " << a.fv << " L " << a.fl << " W " << a.fw;
+        continue;
+      }
+      const phase_judge::Verdict v = phase_judge::judge(eos, {z.begin(), z.end()}, phases);
+      EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
+          << "V " << a.fv << " L " << a.fl << " W " << a.fw << ": " << v.faults(1e-6L);
+    }
   }
 }
 
