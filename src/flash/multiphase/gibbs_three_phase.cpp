@@ -34,7 +34,6 @@
 namespace multiphase {
 namespace {
 
-constexpr std::size_t kGibbsPhases = 3;
 // A phase whose amount falls below kGibbsVanished of the feed in a substitution that may lose
 // a phase has vanished; such a substitution starts again at most kGibbsVanishRounds times.
 constexpr double kGibbsVanished = 1.0e-9;

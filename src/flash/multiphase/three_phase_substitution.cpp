@@ -15,7 +15,6 @@
 namespace multiphase {
 namespace {
 
-constexpr std::size_t kGibbsPhases = 3;
 // Substitution passes of the three-phase split.
 constexpr std::int32_t kGibbsThreePasses = 300;
 // Newton steps on the phase amounts per pass, the gradient at which they stand (the sums of

@@ -7,12 +7,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "flash/multiphase/stability.hpp"
 
 namespace multiphase {
+
+// The phases of a three-phase split.
+inline constexpr std::size_t kGibbsPhases = 3;
 
 // How the substitution of the three phases is held (solveThreePhases): UNRESOLVED, the amounts
 // may end where rounding stops their Newton steps (a gradient of 1e-9); with VANISH a phase
