@@ -71,7 +71,11 @@ extern "C" {
  * table or block whose stored size is more than the core store can hold (a damaged size) is
  * damage too, refused the same way by the open or by the later call
  * that reads it, as is a method, transport or special-property block that does not hold
- * the words its reader needs.
+ * the words its reader needs. A free-space record whose runs overlap each other or a block
+ * of the problem's block tree is damage found by the first request that places a new block
+ * (a flash that stores its split): that call is refused (VFLASH -101) with " DATABASE
+ * DAMAGED: INVALID FREE-SPACE RECORD (FINEW)", the problem is dropped unwritten and its
+ * files keep their bytes.
  * NAME: without its leading and trailing blanks (a blank-padded name of fixed length), the
  * files are looked up under the name as given (a directory "My Plants" is one), then under
  * the name without its blanks ("MY PROB" names MYPROB.zn1 where "MY PROB.zn1" is not there);
