@@ -669,6 +669,8 @@ inline std::vector<double> wideBoilingCondensateWaterFeed() {
 // n-Tetradecane, C14H30 (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight,
 // normal boiling point, critical temperature, pressure, volume and compressibility factor,
 // acentric factor, as recalled from the table, not read from it here; the rest n-decane's).
+// The sweeps judge every answer on the tests' own equation with these same constants, so what
+// they check holds whatever small error the recalled values carry.
 inline fixtures::ComponentSpec tetradecane() {
   return fluid_systems::tableComponent("N-DECANE", "N-TETRADECANE",
                                        {198.392, 526.73, 693.0, 1570.0, 0.894, 0.244, 0.643});
