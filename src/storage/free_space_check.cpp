@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,13 @@ bool checkPending = false;
 
 // The state the walk changes, put back after it (kept here: the current sub-block is large).
 CurrentSubBlock currentBefore;
+
+// The first records of the blocks the walk has reached, a set per file of the output group
+// (cleared by each walk). Every block of a whole tree has one pointer to it: the release of a
+// tree gives back the space of each block it reaches. A block reached twice is damage, and
+// walking it again would make a tree whose blocks name one child many times cost
+// exponentially in its depth.
+std::array<std::bitset<kRecordsPerFile>, kMaxGroupFiles> reached;
 
 // Records [first, end) of one file.
 struct Extent {
@@ -88,11 +96,30 @@ void checkRunsApart(const OutputGroup& out) {
   }
 }
 
-// The block of POINTER must lie clear of every run; then it is read into a new core area.
+// Marks the block at ADDRESS reached; a block reached before is damage.
+void markReached(const OutputGroup& out, std::int32_t address) {
+  for (std::int32_t u = out.firstUnit; u <= out.lastUnit; ++u) {
+    const auto file = static_cast<std::size_t>(u - out.firstUnit);
+    if (file >= reached.size()) return;
+    if (fileLayer.units(static_cast<std::size_t>(u)).fileCode != fileCodeOf(address)) continue;
+    std::bitset<kRecordsPerFile>& blocks = reached[file];
+    const auto record = static_cast<std::size_t>(recordOf(address));
+    if (blocks.test(record)) {
+      services::ERRITM("ADDRESS", address);
+      services::ABTDMG("FI", "FINEW", CURRTN.fi.view(), "BLOCK NAMED TWICE IN ITS TREE");
+    }
+    blocks.set(record);
+    return;
+  }
+}
+
+// The block of POINTER must lie clear of every run and be reached once; then it is read into
+// a new core area.
 TreeFrame visit(const OutputGroup& out, const DiskPointer& pointer) {
   const std::int32_t address = dp(pointer, dpword::kAddress);
   const std::int32_t r = recordSizeAt(out, address);
   if (r > 0) {
+    markReached(out, address);
     const std::int64_t first = recordOf(address);
     const Extent block{fileCodeOf(address), first,
                        first + ceilDiv(std::max(dp(pointer, dpword::kTotalLength), 1), r)};
@@ -111,6 +138,8 @@ TreeFrame visit(const OutputGroup& out, const DiskPointer& pointer) {
 void checkTree(const OutputGroup& out, const DiskPointer& root) {
   std::array<TreeFrame, kMaxDepth> stack{};
   std::size_t depth = 0;
+  const auto files = static_cast<std::size_t>(out.lastUnit - out.firstUnit + 1);
+  for (std::size_t f = 0; f < std::min(files, reached.size()); ++f) reached[f].reset();
   stack[depth++] = visit(out, root);
   while (depth > 0) {
     TreeFrame& frame = stack[depth - 1];

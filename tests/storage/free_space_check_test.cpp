@@ -58,6 +58,9 @@ class FreeSpaceCheck : public block_tests::BlockTest {
     return address;
   }
 
+  void expectReachedTwice(std::int32_t secondary, const storage::DiskPointer& named,
+                          std::int32_t reachedTwice);
+
   storage::DiskPointer child_{};
   storage::DiskPointer masterPointer_{};
   std::vector<std::int32_t> master_;
@@ -98,13 +101,28 @@ TEST_F(FreeSpaceCheck, RunsOverBlocksInUseOrOverEachOtherAreDamage) {
   EXPECT_EQ(placeAfterReading(record_), record_[kAddressWord]);
 }
 
-TEST_F(FreeSpaceCheck, ATreeThatLoopsIsDamage) {
-  // The master block names itself in place of its child.
-  storage::SBPUTA(size(master_), master_, 1, 1, 1, masterPointer_);
+// A block reached twice from the master block is damage: a tree that loops, and one whose
+// blocks name a child twice (which, repeated down a deep tree, would make the walk cost
+// exponentially in its depth). The master block's pointer entry (its secondary entry
+// SECONDARY) is made to name NAMED; the block reached a second time is at REACHEDTWICE.
+void FreeSpaceCheck::expectReachedTwice(std::int32_t secondary, const storage::DiskPointer& named,
+                                        std::int32_t reachedTwice) {
+  std::vector<std::int32_t> image = master_;
+  storage::SBPUTA(size(image), image, 1, 1, secondary, named);
+  storage::DiskPointer pointer = masterPointer_;
   std::int32_t status = 0;
-  storage::SBWTA(size(master_), master_, masterPointer_, status);
-  file_tests::expectAbort([&] { placeAfterReading(record_); }, "BLOCK TREE TOO DEEP TO CHECK",
-                          {"DEPTH 50"});
+  storage::SBWTA(size(image), image, pointer, status);
+  ASSERT_EQ(dp(pointer, dpword::kAddress), dp(masterPointer_, dpword::kAddress));
+  file_tests::expectAbort([&] { placeAfterReading(record_); }, "BLOCK NAMED TWICE IN ITS TREE",
+                          {"ADDRESS " + std::to_string(reachedTwice)});
+}
+
+TEST_F(FreeSpaceCheck, AMasterBlockThatNamesItselfIsDamage) {
+  expectReachedTwice(1, masterPointer_, dp(masterPointer_, dpword::kAddress));
+}
+
+TEST_F(FreeSpaceCheck, AChildNamedTwiceIsDamage) {
+  expectReachedTwice(2, child_, dp(child_, dpword::kAddress));
 }
 
 }  // namespace
