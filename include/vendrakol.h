@@ -75,7 +75,8 @@ extern "C" {
  * of the problem's block tree is damage found by the first request that places a new block
  * (a flash that stores its split): that call is refused (VFLASH -101) with " DATABASE
  * DAMAGED: INVALID FREE-SPACE RECORD (FINEW)", the problem is dropped unwritten and its
- * files keep their bytes.
+ * files keep their bytes; so is a block tree that names one block twice (" BLOCK NAMED
+ * TWICE IN ITS TREE").
  * NAME: without its leading and trailing blanks (a blank-padded name of fixed length), the
  * files are looked up under the name as given (a directory "My Plants" is one), then under
  * the name without its blanks ("MY PROB" names MYPROB.zn1 where "MY PROB.zn1" is not there);
