@@ -22,6 +22,14 @@ namespace {
 
 using namespace strvec;
 
+// An end of the flash's range as the feed's word holds it: the state reaches the check
+// through a single-precision word in the vector's units, so an end given exactly comes back a
+// rounding off it, and is inside the range.
+double asVectorWord(double end, std::int32_t cls) {
+  const auto word = static_cast<float>(convertUnits(end, cls, kInternalSet, kVectorSet));
+  return convertUnits(word, cls, kVectorSet, kInternalSet);
+}
+
 // Whether the feed's amounts and state are a request the flash can honour: amounts finite
 // and not negative; temperature and pressure finite, and inside the flash's range where the
 // type gives them; the enthalpy finite where the type gives it.
@@ -34,8 +42,12 @@ bool usableFeed(const StreamVector feed, std::size_t nc, FlashType type) {
   const double p = convertUnits(feed(kPressure), kPressureClass, kVectorSet, kInternalSet);
   const bool givesT = type.itpfix != kPressureGiven;
   const bool givesP = type.itpfix != kTemperatureGiven;
-  if (givesT && !(t >= kLowestTemperature && t <= kHighestTemperature)) return false;
-  if (givesP && !(p >= kLowestPressure && p <= kHighestPressure)) return false;
+  const double tLow = asVectorWord(kLowestTemperature, kTemperatureClass);
+  const double tHigh = asVectorWord(kHighestTemperature, kTemperatureClass);
+  const double pLow = asVectorWord(kLowestPressure, kPressureClass);
+  const double pHigh = asVectorWord(kHighestPressure, kPressureClass);
+  if (givesT && !(t >= tLow && t <= tHigh)) return false;
+  if (givesP && !(p >= pLow && p <= pHigh)) return false;
   return type.kind != kAdiabaticKind || std::isfinite(feed(kEnthalpy));
 }
 

@@ -365,6 +365,27 @@ TEST_F(FlashExports, EveryRefusedCallSaysWhy) {
   EXPECT_EQ(out, "");
 }
 
+// The ends of the range a flash takes its state in (1 and 3000 K, 1e-4 and 1e10 kPa) are
+// inside it. The feed's state reaches the range check through the stream vector's
+// single-precision words in their own units, so an end given exactly used to come back a
+// rounding outside and was refused as a state the flash cannot take, while a state a hair
+// inside was flashed (and, at 1 K, refused by the flash with its own line).
+TEST_F(FlashExports, TheEndsOfTheStateRangeAreInsideIt) {
+  const std::vector<std::pair<double, double>> ends{
+      {1.0, kPascal}, {3000.0, kPascal}, {kKelvin, 1e-4 * 1000.0}, {kKelvin, 1e10 * 1000.0}};
+  for (const auto& [t, p] : ends) {
+    SCOPED_TRACE(std::to_string(t) + " K, " + std::to_string(p) + " Pa");
+    ::testing::internal::CaptureStdout();
+    Call c;
+    c.t = t;
+    c.p = p;
+    c.run();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("CANNOT TAKE"), std::string::npos) << out;
+    EXPECT_TRUE(c.allFinite());
+  }
+}
+
 }  // namespace
 }  // namespace exports_hostile_inputs
 }  // namespace
