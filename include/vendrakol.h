@@ -350,7 +350,12 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * refine the P or T their search found with type-1 flashes until the enthalpy (entropy) meets
  * the value asked for, and answer with the type-1 flash at that state only where its enthalpy
  * (entropy) meets the value to 1e-5 of the larger of the value and 50 K (1 K) of the gas
- * constant's heat capacity, else the flash fails (-101, with a line); types 3 and 9 answer
+ * constant's heat capacity, else the flash fails (-101, with a line). A feed of one
+ * component (every other amount 0) whose enthalpy (entropy) lies between its saturated
+ * liquid's and vapour's at the P (T) given changes phase there: it is answered with both
+ * phases at its saturation, where their Gibbs energies agree (found between the set's own
+ * bubble and dew points), the vapour's fraction by the lever rule; no type-1 flash gives that
+ * state, and no refinement follows. Types 3 and 9 answer
  * with their search's own state, or stop refining, where the residual over the phases' heat
  * capacity puts the T and the fractions of one or two phases within 5e-8 of the state that
  * meets the value (the T nearer where its word steps by more than 1e-7 of it, as the degrees

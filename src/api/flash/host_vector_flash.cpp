@@ -9,6 +9,7 @@
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
+#include "api/flash/pure_fluid_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "flash/host_flash.hpp"
 
@@ -41,7 +42,12 @@ std::int32_t closePairAtItsState(std::int32_t iftype, std::span<float> feed, std
   const StreamVector v(vap), l(liq), w(wat);
   const std::size_t nc =
       std::min({v.capacity(), l.capacity(), w.capacity(), StreamVector(feed).capacity()});
-  if (!searchesGivenValue(iftype) || !holdsClosePair(v, l, w, nc)) return 0;
+  // The two phases of a fluid of one component share its composition whatever their distance:
+  // they are the saturated liquid and vapour, no pair that a flash at the state would close.
+  if (!searchesGivenValue(iftype) || onePresentComponent(StreamVector(feed), nc) ||
+      !holdsClosePair(v, l, w, nc)) {
+    return 0;
+  }
   StreamVector state(feed);
   state(kTemperature) = l(kTemperature);
   state(kPressure) = l(kPressure);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "api/flash/saturation_check.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
@@ -50,27 +51,28 @@ double residualAt(std::int32_t stream, bool entropy, double target, double t, do
   std::int32_t status = 0;
   flash::SFLDRV(stream, 0, kFixedState, 0, 0.0, 0, 0, t, p, status);
   if (status != 0) return std::numeric_limits<double>::quiet_NaN();
+  return reportedValue(entropy) - target;
+}
+
+}  // namespace
+
+double reportedValue(bool entropy) {
   if (entropy) {
     std::int32_t ierr = 0;
     flash::STOTFL(ierr);
     if (ierr != 0) return std::numeric_limits<double>::quiet_NaN();
   }
   const problem::MainRecord r(problem::SRPSET.set2);
-  if (!entropy) return r.real(flash::totals::kEnthalpy) - target;
-  return r.real(flash::totals::kEntropy) + reportedFreeWaterEntropy(r) - target;
+  if (!entropy) return r.real(flash::totals::kEnthalpy);
+  return r.real(flash::totals::kEntropy) + reportedFreeWaterEntropy(r);
 }
 
-}  // namespace
-
-namespace {
-
-// The scale of the tolerance on a specification's residual: the value asked for, at least 50 K
-// of the gas constant's heat capacity for an enthalpy (as the flash scales its own test) or
-// the gas constant for an entropy (set 1: kJ/kmol, kJ/(kmol K)).
 double specifiedScale(bool entropy, double target) {
   constexpr double kGasConstant = 8.314;
   return std::max(std::fabs(target), entropy ? kGasConstant : 50.0 * kGasConstant);
 }
+
+namespace {
 
 // A bound on the distance of the state in the record R (a flash at a given pressure whose
 // enthalpy, or entropy, misses the value asked for by RESIDUAL) from the state that meets the
@@ -351,13 +353,8 @@ double searchSlope(double t) {
 SearchedTemperature searchedTemperature(bool entropy, double target) {
   SearchedTemperature found;
   const problem::MainRecord r(problem::SRPSET.set2);
-  double residual = r.real(flash::totals::kEnthalpy) - target;
-  if (entropy) {
-    std::int32_t ierr = 0;
-    flash::STOTFL(ierr);
-    if (ierr != 0) return found;
-    residual = r.real(flash::totals::kEntropy) + reportedFreeWaterEntropy(r) - target;
-  }
+  const double residual = reportedValue(entropy) - target;
+  if (!std::isfinite(residual)) return found;
   const DistanceBound bound = temperatureDistanceBound(r, entropy, residual);
   if (!std::isfinite(bound.temperature)) return found;
   // The Newton step dT = -dH / Cp on the frozen heat capacity, or on the search's own slope
@@ -525,6 +522,13 @@ StepOut stepOutFrom(const Residual& at, double dir, double step, double lowest, 
 }
 
 }  // namespace
+
+SearchedTemperature searchedTemperatureOf(FlashType type, std::int32_t kind, bool refine,
+                                          double target) {
+  const bool findsT = refine && (kind == kAdiabaticKind || kind == kIsentropicKind) &&
+                      type.itpfix != kTemperatureGiven;
+  return findsT ? searchedTemperature(type.kind == kIsentropicKind, target) : SearchedTemperature{};
+}
 
 bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
                                 double p) {

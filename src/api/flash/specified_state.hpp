@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "api/flash/saturation_check.hpp"
+
 namespace api_flash {
 
 // The distance, relative for the temperature and absolute for a phase fraction, within which
@@ -46,6 +48,11 @@ struct SearchedTemperature {
 // Reads the current stream's record (for an entropy, evaluates its entropy again).
 SearchedTemperature searchedTemperature(bool entropy, double target);
 
+// What the flash of a search for the temperature of a given enthalpy or entropy (TYPE 3 or 9,
+// run as KIND and to be refined: REFINE) tells of its state; nothing for another search.
+SearchedTemperature searchedTemperatureOf(FlashType type, std::int32_t kind, bool refine,
+                                          double target);
+
 // The temperature or pressure that an enthalpy or entropy flash of stream N found, refined by
 // secant steps on fixed-state flashes of the same stream until the stream's molar enthalpy
 // (entropy) meets TARGET to the flashes' own precision: the general flash stops once its
@@ -77,6 +84,11 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
 // this.
 inline constexpr double kSpecifiedStateTolerance = 1e-5;
 
+// The scale of the tolerance on a specification's residual: the value asked for, at least 50 K
+// of the gas constant's heat capacity for an enthalpy (as the flash scales its own test) or
+// the gas constant for an entropy (set 1: kJ/kmol, kJ/(kmol K)).
+double specifiedScale(bool entropy, double target);
+
 // Whether the fixed-state flash of stream N at T and P meets TARGET (as refineSpecifiedState)
 // to kSpecifiedStateTolerance. The stream is left flashed there.
 bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double t, double p);
@@ -100,6 +112,11 @@ bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double 
 // The stream is left flashed at the temperature found (at the last trial when none is).
 bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
                                 double p);
+
+// The molar enthalpy or entropy of the current stream's flash as the exported flash reports it
+// (set 1; an entropy evaluated again, the free water's taken as the exports give it); not a
+// number when the entropy evaluation fails.
+double reportedValue(bool entropy);
 
 // While one lives, the temperature of a given enthalpy (type 3) is the trial of a search of
 // another variable (the vapour-fraction search's), judged by its vapour fraction alone: the

@@ -16,6 +16,7 @@
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
+#include "api/flash/pure_fluid_state.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/property_data_needs.hpp"
 #include "api/flash/saturation_check.hpp"
@@ -334,15 +335,6 @@ bool dewPointFromFixedState(const StreamVector feed, std::span<float> vapWords,
                                p);
 }
 
-// What the flash of a search for the temperature of a given enthalpy or entropy (TYPE 3 or 9,
-// run as KIND and to be refined: REFINE) tells of its state; nothing for another search.
-SearchedTemperature searchedTemperatureOf(FlashType type, std::int32_t kind, bool refine,
-                                          double target) {
-  const bool findsT = refine && (kind == kAdiabaticKind || kind == kIsentropicKind) &&
-                      type.itpfix != kTemperatureGiven;
-  return findsT ? searchedTemperature(type.kind == kIsentropicKind, target) : SearchedTemperature{};
-}
-
 // Whether the point at T, P that the search of stream N for TYPE (run as KIND) returned lies
 // short of the boundary (saturation_check.hpp); not asked of a vapour-fraction search's limits,
 // which keep the search's own point.
@@ -358,6 +350,28 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
                                          std::span<float> kvec, std::size_t nc, std::int32_t n,
                                          FlashType type, double rate, double t0, double p0);
 
+// The flash of stream N (FEED's) of TYPE (the kind run) from its record's state, T from
+// fixed-state flashes where a search for the T of a given H or S stops; STEPPED where it is a
+// fluid of one component whose value lies on its phase change (pure_fluid_state.hpp).
+VectorFlashStatus searchedFlash(const StreamVector feed, std::size_t nc, std::int32_t n,
+                                FlashType type, double target, bool trials, bool& stepped) {
+  const problem::MainRecord given(problem::SRPSET.set2);
+  double t = given.real(m::kTemperature);
+  const double t0 = t, p = given.real(m::kPressure);
+  const bool entropy = type.kind == kIsentropicKind, findsT = type.itpfix != kTemperatureGiven;
+  VectorFlashStatus s = [&] {
+    const ScopedSubstitutionTrials substitution(trials);
+    return flashTemporary(n, type);
+  }();
+  if (s == VectorFlashStatus::Failed && (entropy || type.kind == kAdiabaticKind) && findsT &&
+      searchSpecifiedTemperature(n, entropy, target, t, p)) {
+    s = VectorFlashStatus::Ok;
+  }
+  const bool onStep = onPhaseChange(feed, nc, type, s == VectorFlashStatus::Ok);
+  stepped = onStep && pureFluidLatentState(n, entropy, target, !findsT, t0, p);
+  return onStep ? (stepped ? VectorFlashStatus::Ok : VectorFlashStatus::Failed) : s;
+}
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and takes
 // the phases into the vectors when they answer TYPE; the vectors stay cleared when they do not.
 VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
@@ -370,20 +384,9 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const double target =
       problem::MainRecord(problem::SRPSET.set2)
           .real(entropy ? kHeaderEntropyWord : static_cast<std::int32_t>(m::kEnthalpy));
-  const problem::MainRecord given(problem::SRPSET.set2);
-  double start = given.real(m::kTemperature);
-  const double pressure = given.real(m::kPressure);
-  VectorFlashStatus s = VectorFlashStatus::Failed;
-  {
-    const ScopedSubstitutionTrials trials(substitutionTrials);
-    s = flashTemporary(n, {kind, type.itpfix});
-  }
-  // A search for the T of a given H or S (types 3, 9) that stops: T from fixed-state flashes.
-  if (s == VectorFlashStatus::Failed && (kind == kAdiabaticKind || kind == kIsentropicKind) &&
-      type.itpfix != kTemperatureGiven &&
-      searchSpecifiedTemperature(n, entropy, target, start, pressure)) {
-    s = VectorFlashStatus::Ok;
-  }
+  bool stepped = false;
+  const VectorFlashStatus s =
+      searchedFlash(feed, nc, n, {kind, type.itpfix}, target, substitutionTrials, stepped);
   if (s != VectorFlashStatus::Ok) return s;
   const problem::MainRecord f(problem::SRPSET.set2);
   const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
@@ -456,7 +459,7 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     // own state answers where its residual over the phases' heat capacity already puts it
     // within kSearchedStateStands of the value's state (searchedTemperature).
     double tr = t, pr = p;
-    if (refine && !searched.stands) {
+    if (refine && !searched.stands && !stepped) {
       bool metThere = false;
       refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr, &metThere,
                            &searched);
