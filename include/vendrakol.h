@@ -46,7 +46,8 @@ extern "C" {
  * ------------------------------------------------------------------------------------- */
 
 /* Opens the solved problem NAME (its path without extension; the files NAME.zn1, .zn2 and
- * .zn3 must exist) with the support database and the message file in directory DIR2.
+ * .zn3 must exist; a relative path is taken from the working directory, never from DIR2)
+ * with the support database and the message file in directory DIR2.
  * IOUT receives the unit number of the report listing NAME.zqw, the one file the open
  * creates; -1 when it cannot be written there (a directory the process may not write, or a
  * NAME.zqw that is no regular file: a directory, a FIFO, a device or a symbolic link, which
