@@ -11,6 +11,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/near_critical_split.hpp"
@@ -128,7 +129,7 @@ ThreePhaseGibbs gibbsLastStart(flash::IsothermalFlash& a, AnswerCandidate& out,
   }
 }
 
-// The test's split of the feed Z into X and Y (Y of share FRAC, in/out) converged to equal
+// The test's split of the feed FEED into X and Y (Y of share FRAC, in/out) converged to equal
 // fugacities where the test split the feed (ISPLIT 1, IERR 0) and no three phases were
 // reported (THREE): its minimisation stops at 1e-7 in ln f, which near a critical point of the
 // phases left the amounts 2e-6 from the equation's. Where the Newton steps cannot converge it,
@@ -137,11 +138,19 @@ ThreePhaseGibbs gibbsLastStart(flash::IsothermalFlash& a, AnswerCandidate& out,
 // where the check lets it stand (ISPLIT 0, every K at 1), else the test fails (IERR 1, and
 // the flash with it).
 void convergeTestSplit(const flash::IsothermalFlash& a, ThreePhaseGibbs three, std::int32_t& ierr,
-                       std::int32_t& isplit, std::span<const double> z, std::span<double> x,
+                       std::int32_t& isplit, std::span<const double> feed, std::span<double> x,
                        std::span<double> y, double& frac, std::span<double> k) {
   if (three == ThreePhaseGibbs::Reported || ierr != 0 || isplit != 1) return;
   if (!(frac > 0.0 && frac < 1.0)) return;
   const double t = a.state->T, p = a.state->P;
+  // The split is converged on the feed normalised, as the test split it: the amounts the steps
+  // give are then shares of the feed. A feed read from single-precision words sums to 1 only
+  // within some 1e-8: a liquid an answer returned, flashed alone, sheds 7.6e-9 of water, and on
+  // the feed as read that water was given a share below zero, the liquid one above 1, and the
+  // flash was refused.
+  const services::WorkFrame<std::array<double, kLda>> normalised;
+  const std::span<double> z(normalised->data(), feed.size());
+  if (!checkNormalised(feed.size(), feed, z)) return;
   if (convergeTwoPhaseSplit(a.NC, t, p, z, x, y, frac)) return;
   if (nearCriticalSplit(a.NC, t, p, z, x, y, frac)) {
     for (std::size_t i = 0; i < z.size(); ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;

@@ -45,13 +45,20 @@ constexpr std::int32_t kGibbsThreeLiquidLiquidLevel = 2;
 // kThreePhaseBalance: the default flash's K-value loop stops with ln f up to 1e-3 apart, and
 // the caller gets each phase normalised. The converged phases stand when they stay more than
 // kThreePhaseDistinct apart, each within kThreePhaseMove of where it started, and their Gibbs
-// energy (G/RT per mole of feed) lies kThreePhaseLowerSplit below the unsplit feed's.
+// energy (G/RT per mole of feed) lies kThreePhaseLowerSplit below the unsplit feed's, or, a
+// split off tiny phases, not above it beyond rounding (kThreePhaseGibbsRounding, relative): a
+// split lowers G by some c (share x apart)^2, which for phases of 1e-8 of the feed is 1e-16, the
+// rounding of G itself. The vapour of a three-phase answer flashed alone, its words rounded to
+// single precision, splits off 1.3e-8 of the liquid and 4e-9 of the water; its phases converged
+// so lay 4e-16 above or below the feed's G by the route, and the answer's phases, 1e-4 and
+// 4e-7 of it, were left unconverged.
 constexpr double kThreePhaseTrace = 1.0e-10;
 constexpr double kThreePhaseSpread = 1.0e-5;
 constexpr double kThreePhaseBalance = 1.0e-7;
 constexpr double kThreePhaseDistinct = 1.0e-3;
 constexpr double kThreePhaseMove = 0.05;
 constexpr double kThreePhaseLowerSplit = 1.0e-10;
+constexpr double kThreePhaseGibbsRounding = 1.0e-13;
 
 using PhaseRows = std::array<std::array<double, kLda>, kGibbsPhases>;
 
@@ -364,6 +371,16 @@ double wholeSpread(std::size_t nn, std::span<const double> z, const PhaseRows& x
   return std::isfinite(largest) ? largest : kInfinite;
 }
 
+// Whether three converged phases of AMOUNTS (each inside (0, 1)) whose Gibbs energy G lies
+// less than kThreePhaseLowerSplit below the feed's GFEED are a split off tiny phases: G not
+// above GFEED beyond its rounding. Such a split is the equation's own; the answer it converged
+// from is not.
+bool tinyThreePhaseSplit(double g, double gFeed, const std::array<double, kGibbsPhases>& amounts) {
+  const bool inside =
+      std::all_of(amounts.begin(), amounts.end(), [](double b) { return b > 0.0 && b < 1.0; });
+  return inside && g < gFeed + kThreePhaseGibbsRounding * (1.0 + std::abs(gFeed));
+}
+
 }  // namespace
 
 ThreePhaseConvergence convergeThreePhases(const flash::IsothermalFlash& a, ConvergedThree& three) {
@@ -454,7 +471,8 @@ ThreePhaseConvergence convergeThreePhases(const flash::IsothermalFlash& a, Conve
   for (std::size_t i = 0; i < nn; ++i) {
     if (z[i] > 0.0) gFeed += z[i] * (std::log(z[i]) + lnphiFeed[i]);
   }
-  if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
+  const bool lower = g < gFeed - kThreePhaseLowerSplit;
+  if (!lower && !tinyThreePhaseSplit(g, gFeed, amounts)) return kUnchanged;
   // Handed on: the caller writes them where it takes them.
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
     std::copy_n(settled[k].begin(), nn, three.x[k].begin());

@@ -96,8 +96,10 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 // The converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and pass on as
 // a candidate (THREE, below), written as the three-phase flash reports them. Phases as far apart as a phase on its equation's
 // other root (0.05), or converged phases that merge (closer than 1e-3), move more than 0.05 in
-// a mole fraction or hold no less Gibbs energy than the unsplit feed, leave the answer as it
-// was for the steps after (the check, the merge of a pair, the feed as one phase). Failed, A
+// a mole fraction or lie less than 1e-10 RT a mole below the unsplit feed and above it beyond
+// rounding, leave the answer as it was for the steps after (the check, the merge of a pair, the
+// feed as one phase); converged phases within rounding of the feed's Gibbs energy are a split
+// off tiny phases (some 1e-8 of the feed), and stand. Failed, A
 // as it was, where the Newton steps do not converge: a split whose exact amounts need a phase
 // below zero ends so, and an answer that cannot be converged is never taken. Allocates nothing.
 enum class ThreePhaseConvergence {

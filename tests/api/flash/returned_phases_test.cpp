@@ -82,6 +82,48 @@ void expectOnePhase(const MapSystem& s, char letter, const std::vector<double>& 
       << "VFLASH of the " << letter << " phase: H " << h << " (equation " << e.h << ")";
 }
 
+// VFLASH of S's feed at C's state on C's route (status 0, at least two phases), then VPROPS and
+// VFLASH of each phase it returned, at the answer's T and P.
+void expectEachReturnedPhaseAnswered(const MapSystem& s, const Case& c) {
+  testing_support::TempDir dir;
+  openRoute(s, c, dir);
+  const exports_test::VflashCall a = exports_test::vflash(1, c.t, c.p, c.z);
+  ASSERT_EQ(a.ierr, 0) << describe(a);
+  const double t = a.tOut, p = a.pOut / 1000.0;
+  struct Returned {
+    char letter;
+    const std::vector<double>& x;
+  };
+  std::vector<Returned> returned;
+  if (a.fv > 0.0) returned.push_back({'V', a.y});
+  if (a.fl > 0.0) returned.push_back({'L', a.x});
+  if (a.fw > 0.0) returned.push_back({'W', a.w});
+  EXPECT_GE(returned.size(), 2U) << describe(a);
+  for (const Returned& r : returned) {
+    outside_phase_calls::Report props;
+    outside_phase_calls::checkProps(s, r.letter, r.x, t, p, props);
+    for (const std::string& f : props.faults) ADD_FAILURE() << f;
+    expectOnePhase(s, r.letter, r.x, t, p);
+  }
+  PACLOS();
+}
+
+// The checked routes of a set with liquid-liquid K-values, by name.
+struct NamedCase {
+  const char* state;
+  double t, p;
+  std::vector<double> z;
+};
+void expectOnEveryLiquidLiquidRoute(const MapSystem& s, const std::vector<NamedCase>& states) {
+  for (const NamedCase& n : states) {
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      if (!r.liquidLiquid) continue;
+      SCOPED_TRACE(std::string(n.state) + ", " + r.name);
+      expectEachReturnedPhaseAnswered(s, {n.state, {true, r.switch41, r.switch45}, n.t, n.p, n.z});
+    }
+  }
+}
+
 // The wide-boiling condensate with water on the Gibbs flash (switch 45): states whose answer
 // holds a water-rich liquid (and, with the liquid-liquid K-values, three phases). Each returned
 // phase flashed alone met the answer's other phase at a distance of about zero; the flash split
@@ -101,28 +143,35 @@ TEST(ReturnedPhases, GibbsFlashAnswersEachPhaseItReturned) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing_support::TempDir dir;
-    openRoute(s, c, dir);
-    const exports_test::VflashCall a = exports_test::vflash(1, c.t, c.p, c.z);
-    ASSERT_EQ(a.ierr, 0) << describe(a);
-    const double t = a.tOut, p = a.pOut / 1000.0;
-    struct Returned {
-      char letter;
-      const std::vector<double>& x;
-    };
-    std::vector<Returned> returned;
-    if (a.fv > 0.0) returned.push_back({'V', a.y});
-    if (a.fl > 0.0) returned.push_back({'L', a.x});
-    if (a.fw > 0.0) returned.push_back({'W', a.w});
-    EXPECT_GE(returned.size(), 2U) << describe(a);
-    for (const Returned& r : returned) {
-      outside_phase_calls::Report props;
-      outside_phase_calls::checkProps(s, r.letter, r.x, t, p, props);
-      for (const std::string& f : props.faults) ADD_FAILURE() << f;
-      expectOnePhase(s, r.letter, r.x, t, p);
-    }
-    PACLOS();
+    expectEachReturnedPhaseAnswered(s, c);
   }
+}
+
+// Carbon dioxide / propane / n-decane / water at 450 K and 8000 kPa: a vapour, a hydrocarbon
+// liquid and water. The liquid, its words rounded to single precision, lies just inside its
+// boundary: on the tests' equation it splits off 7.6e-9 of water (tm -1.06e-7). The Gibbs flash
+// converged that split on the feed as read, which sums to 1 only within 1e-8, gave the water a
+// share below zero, and refused the liquid (VPROPS -401, VFLASH -101).
+TEST(ReturnedPhases, LiquidJustInsideItsBoundaryIsAnsweredOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const MapSystem s = mixture_maps::mapSystem(outside_feeds::carbonDioxidePropaneDecaneWater());
+  expectOnEveryLiquidLiquidRoute(s, {{"450 K, 8000 kPa", 450.0, 8000.0, {0.21, 0.21, 0.28, 0.30}}});
+}
+
+// Methane / propane / benzene / water beside its three-phase boundaries: a vapour, a liquid
+// rich in benzene and water. The vapour, its words rounded to single precision, splits on the
+// tests' equation into itself, 1.3e-8 of the liquid and 4.2e-9 of water (460 K). Those three
+// phases converged lie within rounding of the feed's Gibbs energy, short of the 1e-10 a split
+// of three phases had to lower it by, so the re-flash kept its flash's own phases unconverged:
+// 1e-4 to 5.6e-4 of liquid (41 = 2, -1, 1000), the vapour's entropy from that split up to
+// 5.6e-5 off the equation.
+TEST(ReturnedPhases, VapourOfThreePhasesStaysOnePhaseOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const MapSystem s = mixture_maps::mapSystem(outside_feeds::lightEndsBenzeneWater());
+  expectOnEveryLiquidLiquidRoute(
+      s, {{"460 K", 460.0, 14161.803206296992, outside_feeds::lightEndsBenzeneWaterFeed()},
+          {"380 K, 2 % water", 380.0, 20598.994335241892, {0.49, 0.18375, 0.30625, 0.02}},
+          {"380 K, 5 % water", 380.0, 15291.515616108505, {0.76, 0.114, 0.076, 0.05}}});
 }
 
 }  // namespace
