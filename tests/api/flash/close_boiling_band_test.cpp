@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "exact_split.hpp"
@@ -52,6 +54,21 @@ const BandCase kCases[] = {
     {365.6550F, true}, {365.6555F, true},  {365.6590F, true},
     {365.6597F, true}, {365.6548F, false}, {365.6598F, false},
 };
+
+// The temperature (K) between LO and HI where the feed Z of S at P (kPa) turns from one phase to
+// two on the tests' equation, bisected to 1e-9 K; TWO_ABOVE says which side splits.
+double boundaryTemperature(const MapSystem& s, const std::vector<double>& z, double p, double lo,
+                           double hi, bool twoAbove) {
+  const std::vector<Real> feed = exact_split::fractions({z.begin(), z.end()});
+  while (hi - lo > 1e-9) {
+    const double mid = 0.5 * (lo + hi);
+    const MapState st{mid, p, z};
+    const bool two =
+        pr_reference::equilibrium(mixture_maps::equationOf(s, st), feed).beta.size() == 2;
+    (two == twoAbove ? hi : lo) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
 
 }  // namespace close_boiling_band
 
@@ -114,3 +131,36 @@ TEST(CloseBoilingBand, TheEdgesOfTheBandSplitOnEveryRoute) {
 }
 
 }  // namespace
+
+// The band's bubble and dew temperatures at 4480 kPa (365.654839 and 365.659762 K on the tests'
+// equation, 160 temperature words apart) were refused (-101) on every checked route from a start
+// at 360 K: the fixed-state flashes that confirm a point beside it, and the scan of them,
+// answered one phase at the band's edges. Each is the equation's boundary at the pressure the
+// flash met within one temperature word (3.05e-5 K), its own phase alone.
+TEST(CloseBoilingBand, TheBandsBubbleAndDewTemperaturesOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const MapSystem pair = mixture_maps::mapSystem(outside_feeds::propylenePropanePair());
+  const std::vector<double> feed{static_cast<float>(0.7), static_cast<float>(0.3)};
+  constexpr std::int32_t kDewAtP = 5, kBubbleAtP = 7;
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(
+        dir.path(), exports_test::routedProblem("c3band", pair.components, pair.kij, 360.0, 4480.0,
+                                                feed, {r.liquidLiquid, r.switch41, r.switch45}));
+    ASSERT_EQ(exports_test::openThroughExport(dir, "c3band"), 0);
+    for (const std::int32_t type : {kBubbleAtP, kDewAtP}) {
+      SCOPED_TRACE(std::string(r.name) + ", type " + std::to_string(type));
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(type, 360.0, 4480.0, feed);
+      ::testing::internal::GetCapturedStdout();
+      ASSERT_EQ(c.ierr, 0);
+      const bool bubble = type == kBubbleAtP;
+      const double point = close_boiling_band::boundaryTemperature(
+          pair, feed, c.pOut / 1000.0, bubble ? 365.65 : 365.657, bubble ? 365.657 : 365.665,
+          bubble);
+      EXPECT_NEAR(c.tOut, point, 2.0 * exports_test::halfPlace(point));
+      EXPECT_EQ(bubble ? c.fv : c.fl, 0.0);
+    }
+    PACLOS();
+  }
+}
