@@ -59,12 +59,20 @@ constexpr double kJacobiSmall = 1.0e-14;
 constexpr double kTwinReach = 0.002;
 // The shares of the feed the other root's phase is first given.
 constexpr std::array<double, 5> kTwinShares{0.5, 0.05, 0.95, 0.005, 0.995};
-// A feed of one root is moved towards its neighbours' roots only where one component holds at
-// least this much of it: only so nearly pure a feed holds its vapour and liquid within kTwinReach
-// of itself. A liquid oil of 50 or 100 components, far from any saturation, otherwise met its
-// vapour-like root at the moved composition and converged five splits that none could take
-// (27 to 47 times the flash's own cost).
+// A feed of one root is moved towards its neighbours' roots where one component holds at least
+// this much of it: so nearly pure a feed holds its vapour and liquid within kTwinReach of itself.
+// A liquid oil of 50 or 100 components at 40,000 kPa, far from any saturation, met its
+// vapour-like root at the moved composition, that root's phase within 5e-4 of it, and converged
+// five splits that none could take (27 to 47 times the flash's own cost).
 constexpr double kNearlyPureFeed = 0.9;
+// A feed of no such component is moved only where its molar volume lies within this factor of
+// the equation's critical volume, and split only where the other root's phase, one substitution
+// step from the feed, lies within kTwinReach of it in every mole fraction: a fluid whose phases
+// differ in density more than in composition splits so only near its own critical point. A
+// close-boiling pair just below it, propylene / propane 0.7 / 0.3 at 4480 kPa, holds its phases
+// some 6e-4 apart with the feed between them, nearer than the check's trials reach, at 0.97 to
+// 1.03 of that volume; the oil lies at 0.31 of it.
+constexpr double kNearCriticalVolume = 1.5;
 
 // The shares of the feed a shallow trial's phase is first given: an incipient phase.
 constexpr std::array<double, 4> kTrialShares{0.01, 0.03, 0.003, 0.1};
@@ -280,12 +288,13 @@ bool splitBesidePhase(std::int32_t n, double t, double p, std::span<const double
 // the feed's tangent plane: PLANE holds ln phi of the feed's root. That phase one substitution
 // step from the feed, w_i = z_i phi_i / phi'_i, beside the rest of the feed at the shares
 // kTwinShares, each converged by convergeSplit; the first split taken (splitTaken) goes to
-// ROWS and BETA. False, PLANE as it came, where the other root lies too far above the plane
-// or no share's split is taken. W and LNPHI are scratch.
+// ROWS and BETA. With NEAR, that phase must lie within kTwinReach of the feed in every mole
+// fraction. False, PLANE as it came, where the other root lies too far above the plane, its
+// phase too far from the feed or no share's split is taken. W and LNPHI are scratch.
 bool splitFromOtherRoot(std::int32_t n, double t, double p, std::span<const double> z,
                         std::span<double> plane, std::span<const double> other, std::span<double> w,
                         std::span<double> lnphi, SplitRows& rows,
-                        std::array<double, kSplitPhases>& beta) {
+                        std::array<double, kSplitPhases>& beta, bool near = false) {
   const std::size_t nn = stabilityCount(n);
   double gap = 0.0, slope = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
@@ -304,7 +313,12 @@ bool splitFromOtherRoot(std::int32_t n, double t, double p, std::span<const doub
     sw += w[i];
   }
   if (!(sw > 0.0) || !std::isfinite(sw)) return false;
-  for (std::size_t i = 0; i < nn; ++i) w[i] /= sw;
+  double apart = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    w[i] /= sw;
+    apart = std::max(apart, std::fabs(w[i] - z[i]));
+  }
+  if (near && !(apart <= kTwinReach)) return false;
   // The feed's tangent plane, ln z_i + ln phi_i, for the split; put back where none is taken.
   for (std::size_t i = 0; i < nn; ++i) plane[i] = z[i] > 0.0 ? std::log(z[i]) + plane[i] : 0.0;
   if (splitBesidePhase(n, t, p, z, w, kTwinShares, plane, lnphi, rows, beta)) return true;
@@ -346,10 +360,11 @@ double movedRoot(std::int32_t n, double t, double p, std::span<const double> z, 
 // its saturation, the twin of the answer check): from the other root at the feed's own
 // composition (splitFromOtherRoot). Near its component's critical point such a feed has one
 // root, while its vapour and liquid, within 0.002 of it in every mole fraction, lie on roots
-// some 20 % apart in Z: there (a feed of at least kNearlyPureFeed of one component) from the
-// root of the feed moved a little towards a vapour, then
-// towards a liquid (movedRoot), where that root's Z stands apart from the feed's. PLANE holds
-// ln phi of the feed's root (of Z ZF) on entry; the first split taken goes to ROWS and BETA.
+// some 20 % apart in Z: there from the root of the feed moved a little towards a vapour, then
+// towards a liquid (movedRoot), where that root's Z stands apart from the feed's; a feed of
+// less than kNearlyPureFeed of every component only where the other root's phase lies within
+// kTwinReach of it (a close-boiling pair near its critical point). PLANE holds ln phi of the
+// feed's root (of Z ZF) on entry; the first split taken goes to ROWS and BETA.
 bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z, double zf,
                    std::span<double> plane, std::span<double> other, std::span<double> w,
                    std::span<double> lnphi, SplitRows& rows,
@@ -363,13 +378,16 @@ bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z
   }
   if (ist != 0) return false;
   if (zo != zf) return splitFromOtherRoot(n, t, p, z, plane, other, w, lnphi, rows, beta);
-  if (!(*std::max_element(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(nn)) >=
-        kNearlyPureFeed)) {
+  const bool near = !(*std::max_element(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(nn)) >=
+                      kNearlyPureFeed);
+  double volume = 0.0;
+  if (near && !(eosVolumeOverCritical(n, z, t, p, volume) && volume > 1.0 / kNearCriticalVolume &&
+                volume < kNearCriticalVolume)) {
     return false;
   }
   for (const double side : {1.0, -1.0}) {
     if (movedRoot(n, t, p, z, zf, plane, side, other, w) != zf &&
-        splitFromOtherRoot(n, t, p, z, plane, other, w, lnphi, rows, beta)) {
+        splitFromOtherRoot(n, t, p, z, plane, other, w, lnphi, rows, beta, near)) {
       return true;
     }
   }

@@ -45,7 +45,11 @@ inline constexpr double kNearCritical = 0.1;
 // saturation near its component's critical point, its vapour and liquid on roots some 20 % apart in Z yet within 0.002 of it in every
 // mole fraction), the other root is that of the feed moved 0.002 in its largest mole fraction
 // towards the components of larger ln phi on the vapour-like root, then away from them on the
-// liquid-like root, where that root's Z lies more than 1e-3 of the larger from the feed's.
+// liquid-like root, where that root's Z lies more than 1e-3 of the larger from the feed's. A
+// feed of one root and less than 0.9 of every component is moved so too where its molar volume
+// lies within a factor of 1.5 of the equation's critical volume, but split only where the other
+// root's phase lies within 0.002 of it in every mole fraction (a close-boiling pair near its
+// critical point, its phases some 6e-4 apart with the feed between them).
 // Whether the split is the stable state is for the answer check to judge. The work
 // lies in shared scratch (STBPHS, the split's rows): it allocates nothing and keeps nothing
 // between calls.

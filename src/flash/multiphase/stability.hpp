@@ -232,6 +232,10 @@ bool eosDistinctRoots(std::int32_t n, std::span<const double> x, std::span<doubl
 // K-value entry is an activity one, or a value comes out not finite.
 bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t, double p,
                             bool& above);
+// The same fluid's molar volume over the equation's critical volume (RATIO, out), both in units
+// of its covolume; false, RATIO unset, where eosAboveCriticalVolume is.
+bool eosVolumeOverCritical(std::int32_t n, std::span<const double> x, double t, double p,
+                           double& ratio);
 
 // The phase identification parameter of the fluid of mole fractions X at T (K) and P (kPa)
 // on the K-value method's equation (first slot), where the cubic has one real root above its

@@ -423,6 +423,14 @@ double criticalReducedVolume(double s1, double s2) {
 
 bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t, double p,
                             bool& above) {
+  double ratio = 0.0;
+  if (!eosVolumeOverCritical(n, x, t, p, ratio)) return false;
+  above = ratio > 1.0;
+  return true;
+}
+
+bool eosVolumeOverCritical(std::int32_t n, std::span<const double> x, double t, double p,
+                           double& ratio) {
   const methods::KValueMethods& k = methods::KMCTL;
   if (k.kvalue.option == kActivityOption || !(t > 0.0) || !(p > 0.0)) return false;
   pure::MDLODC(1);
@@ -436,7 +444,7 @@ bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t,
   const double bb = STBEOS.bmix * p / (services::kGasConstant * t);
   const double vc = criticalReducedVolume(s1, s2);
   if (!(bb > 0.0) || !std::isfinite(z) || !std::isfinite(vc)) return false;
-  above = z / bb > vc;
+  ratio = z / bb / vc;
   return true;
 }
 

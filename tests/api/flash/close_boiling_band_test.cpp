@@ -1,0 +1,166 @@
+// A close-boiling pair just below its critical point, through VFLASH on every checked route with
+// and without the liquid-liquid K-values: propylene / propane 0.7 / 0.3 at 4480 kPa splits only
+// between some 365.6550 and 365.6598 K, into a liquid and a vapour about 6e-4 apart in
+// propylene, the feed between them. Each answer is held to the tests' own long-double equation
+// (exact_split.hpp) at the state the flash reports it met: the same number of phases, the
+// amounts of the exact split within 1e-6, the lighter phase in the vapour's words.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exact_split.hpp"
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace close_boiling_band {
+
+using mixture_maps::MapState;
+using mixture_maps::MapSystem;
+using phase_judge::Real;
+
+constexpr Real kGasConstant = 8.314471L;  // kJ/(kmol K)
+
+// The molar mass over the compressibility factor of the phase X of S at ST on the root of least
+// Gibbs energy of the tests' equation: the mass density over P / (R T), the same for both
+// phases of a split.
+Real densityFactor(const MapSystem& s, const MapState& st, const std::vector<Real>& x) {
+  Real z = 0.0L, m = 0.0L;
+  mixture_maps::equationOf(s, st).lnPhi(x, &z);
+  for (std::size_t i = 0; i < x.size(); ++i) m += x[i] * s.components[i].molecularWeight;
+  return m / (z * kGasConstant);
+}
+
+struct BandCase {
+  float t;      // K
+  bool splits;  // two phases on the tests' equation at the state met
+};
+
+// The band's edges, the feed within 1e-4 in propylene of its larger phase and the smaller one
+// holding 0.013 to 0.16 of it, on both sides; and some 5e-5 K outside the band (its bubble and
+// dew points 365.654839 and 365.659762 K), where the feed's least tangent-plane distance lies
+// 1e-8 and 5e-9 above zero: one phase.
+const BandCase kCases[] = {
+    {365.6550F, true}, {365.6555F, true},  {365.6590F, true},
+    {365.6597F, true}, {365.6548F, false}, {365.6598F, false},
+};
+
+// The temperature (K) between LO and HI where the feed Z of S at P (kPa) turns from one phase to
+// two on the tests' equation, bisected to 1e-9 K; TWO_ABOVE says which side splits.
+double boundaryTemperature(const MapSystem& s, const std::vector<double>& z, double p, double lo,
+                           double hi, bool twoAbove) {
+  const std::vector<Real> feed = exact_split::fractions({z.begin(), z.end()});
+  while (hi - lo > 1e-9) {
+    const double mid = 0.5 * (lo + hi);
+    const MapState st{mid, p, z};
+    const bool two =
+        pr_reference::equilibrium(mixture_maps::equationOf(s, st), feed).beta.size() == 2;
+    (two == twoAbove ? hi : lo) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+}  // namespace close_boiling_band
+
+using close_boiling_band::BandCase;
+using mixture_maps::MapState;
+using mixture_maps::MapSystem;
+using phase_judge::Real;
+
+// At the band's edges the split lowers the Gibbs energy by 7e-11 to 1e-8 RT a mole and its far
+// phase lies some 1e-7 below the feed's tangent plane, but within 6e-4 of the feed in
+// propylene: the answer check's trials stop within their reach of the feed, and the feed's
+// curvature is far from a critical point's (its phases differ in density more than in
+// composition; the feed's cubic has one root). Every checked route answered one phase at
+// 365.6555 and 365.659 K (0.13 and 0.16 of the equation's other phase).
+TEST(CloseBoilingBand, TheEdgesOfTheBandSplitOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const MapSystem pair = mixture_maps::mapSystem(outside_feeds::propylenePropanePair());
+  const std::vector<double> feed{static_cast<float>(0.7), static_cast<float>(0.3)};
+  for (const BandCase& bc : close_boiling_band::kCases) {
+    const MapState st{bc.t, 4480.0, feed};
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      SCOPED_TRACE(mixture_maps::describeState(pair, st) + ", " + r.name);
+      testing_support::TempDir dir;
+      fixtures::buildProblem(
+          dir.path(), exports_test::routedProblem("c3band", pair.components, pair.kij, st.t, st.p,
+                                                  st.z, {r.liquidLiquid, r.switch41, r.switch45}));
+      ASSERT_EQ(exports_test::openThroughExport(dir, "c3band"), 0);
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+      ::testing::internal::GetCapturedStdout();
+      PACLOS();
+      ASSERT_EQ(c.ierr, 0);
+      // The exact split at the state the flash met: near the band's edges a change of 1e-6 K
+      // moves the amounts by some 2e-4.
+      const MapState met = mixture_maps::vflashStateMet(st, c);
+      const pr_reference::PengRobinson eos = mixture_maps::equationOf(pair, met);
+      const std::vector<Real> z = exact_split::fractions({met.z.begin(), met.z.end()});
+      const exact_split::Split exact =
+          exact_split::exactSplit(eos, z, pr_reference::equilibrium(eos, z));
+      ASSERT_EQ(exact.beta.size(), bc.splits ? 2U : 1U);
+      const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
+      std::vector<phase_judge::Phase> e;
+      for (std::size_t k = 0; k < exact.beta.size(); ++k) e.push_back({exact.beta[k], exact.x[k]});
+      EXPECT_EQ(c.fw, 0.0) << "a second liquid";
+      EXPECT_LE(exact_split::amountsApart(a, exact), 1e-6L)
+          << "answer " << phase_judge::describe(a) << "\nexact " << phase_judge::describe(e);
+      if (!bc.splits || a.size() != 2) continue;
+      ASSERT_LT(exact.residual, 1e-13L);
+      // The vapour's words hold the lighter phase, the one nearer the exact lighter phase.
+      const std::size_t lighter = close_boiling_band::densityFactor(pair, met, exact.x[0]) <
+                                          close_boiling_band::densityFactor(pair, met, exact.x[1])
+                                      ? 0
+                                      : 1;
+      const std::vector<Real> y(c.y.begin(), c.y.end());
+      EXPECT_LT(exact_split::apart(y, exact.x[lighter]),
+                exact_split::apart(y, exact.x[1 - lighter]))
+          << "the vapour's words hold the denser phase: " << phase_judge::describe(a);
+    }
+  }
+}
+
+}  // namespace
+
+// The band's bubble and dew temperatures at 4480 kPa (365.654839 and 365.659762 K on the tests'
+// equation, 160 temperature words apart) were refused (-101) on every checked route from a start
+// at 360 K: the fixed-state flashes that confirm a point beside it, and the scan of them,
+// answered one phase at the band's edges. Each is the equation's boundary at the pressure the
+// flash met within one temperature word (3.05e-5 K), its own phase alone.
+TEST(CloseBoilingBand, TheBandsBubbleAndDewTemperaturesOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const MapSystem pair = mixture_maps::mapSystem(outside_feeds::propylenePropanePair());
+  const std::vector<double> feed{static_cast<float>(0.7), static_cast<float>(0.3)};
+  constexpr std::int32_t kDewAtP = 5, kBubbleAtP = 7;
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(
+        dir.path(), exports_test::routedProblem("c3band", pair.components, pair.kij, 360.0, 4480.0,
+                                                feed, {r.liquidLiquid, r.switch41, r.switch45}));
+    ASSERT_EQ(exports_test::openThroughExport(dir, "c3band"), 0);
+    for (const std::int32_t type : {kBubbleAtP, kDewAtP}) {
+      SCOPED_TRACE(std::string(r.name) + ", type " + std::to_string(type));
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(type, 360.0, 4480.0, feed);
+      ::testing::internal::GetCapturedStdout();
+      ASSERT_EQ(c.ierr, 0);
+      const bool bubble = type == kBubbleAtP;
+      const double point = close_boiling_band::boundaryTemperature(
+          pair, feed, c.pOut / 1000.0, bubble ? 365.65 : 365.657, bubble ? 365.657 : 365.665,
+          bubble);
+      EXPECT_NEAR(c.tOut, point, 2.0 * exports_test::halfPlace(point));
+      EXPECT_EQ(bubble ? c.fv : c.fl, 0.0);
+    }
+    PACLOS();
+  }
+}
