@@ -571,7 +571,14 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * answer check of switches 41 and 45; a set with liquid-liquid K-values reports both
  * liquids). A dew or bubble point that
  * ends at the trivial solution (every K-value 1: the search started beyond the reach of
- * the phase boundary) is a failed flash, status 1.
+ * the phase boundary) is a failed flash, status 1, except for a feed of one component (every
+ * other amount exactly 0, and no free water the set decants from it): its dew and bubble point
+ * are one state, its vapour pressure, the incipient phase the feed itself on the other root
+ * (K 1), found where the route's type-1 flashes turn from liquid to vapour and, in a set whose
+ * K-values are its equation's, where the liquid and vapour roots have one fugacity (to 1e-13
+ * of the T or P); at or above the component's critical temperature (types 4, 6) or pressure
+ * (types 5, 7) there is none: status 1, with " THE FEED IS ONE COMPONENT AT OR ABOVE ITS
+ * CRITICAL TEMPERATURE" (or "PRESSURE") ": IT HAS NO DEW OR BUBBLE POINT THERE (STATUS -101)".
  * KVEC gives what the phase vectors do not at a dew or bubble point: the incipient phase,
  * whose rate is 0. Its mole fractions are y(i) / KVEC(i) at a dew point and KVEC(i) x(i) at
  * a bubble point (then normalised), y and x the amounts of VAP and LIQ over their rate. */
@@ -597,7 +604,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * MAXIT in: type 12, the most flashes of the search (its absolute value; the most negative
  * integer counts as the largest). The scan for a sign change between the limits stops after
  * 10 levels (at most 1023 flashes) whatever MAXIT says: -1010.
- * TOL in: type 12, the tolerance on the vapour fraction.
+ * TOL in: type 12, the tolerance on the vapour fraction. A feed of one component (as for
+ *   UFLSH's dew and bubble points) boils at its boiling point at PRESIN, whatever IESTI says:
+ *   the fraction VFRAC of its saturated vapour (its dew point at PRESIN, from TEMPIN) beside
+ *   1 - VFRAC of its saturated liquid (its bubble point), each with its own enthalpy and
+ *   entropy; at or above its critical pressure -151 (the bubble point's status).
  * TEMPOT out: temperature, set 4. PRESOT out: pressure, 1000 times set 4.
  * ENTHV, ENTHL, ENTHW out: molar enthalpies of vapour, liquid and free water, 1000 times
  * set 1 of code 100028 (0.0 for an absent phase); FRACV*ENTHV + FRACL*ENTHL + FRACW*ENTHW

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "api/flash/host_vector_flash.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
+#include "api/flash/pure_fluid_saturation.hpp"
 #include "api/flash/root_search.hpp"
 #include "api/flash/saturation_point_check.hpp"
 #include "api/flash/set_verdicts.hpp"
@@ -50,6 +52,7 @@ constexpr const char* kListingName = "VFlash.txt";
 // of the last stream found.
 struct Vectors {
   std::vector<float> feed, vap, liq, wat, k;
+  std::vector<float> held;  // a pure fluid's saturated liquid, beside its vapour
   std::int32_t iset = 0;
 };
 Vectors vectors;
@@ -68,7 +71,8 @@ EnthalpySpecification ENHSPC;
 namespace {
 
 void prepare(std::size_t nc) {
-  for (std::vector<float>* v : {&vectors.feed, &vectors.vap, &vectors.liq, &vectors.wat}) {
+  for (std::vector<float>* v :
+       {&vectors.feed, &vectors.vap, &vectors.liq, &vectors.wat, &vectors.held}) {
     v->resize(kHeaderWords + nc);
     std::fill(v->begin(), v->end(), 0.0F);
   }
@@ -487,11 +491,28 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
   return secondLiquid ? kFractionSecondLiquid : status;
 }
 
+// A pure fluid (pure_fluid_saturation.hpp) at its boiling point at P, searched from TEMPIN:
+// the fraction VFRAC of its saturated vapour, of its dew point, beside its saturated liquid, of
+// its bubble point. The enthalpy searches below find no state between the two (the fluid's
+// enthalpy leaps there at one temperature). Nothing where the feed is no pure fluid or a point
+// fails: the searches then run as for any feed.
+std::optional<std::int32_t> pureFluidFraction(double vfrac) {
+  if (!pureFluidFeed(StreamVector(vectors.feed), vectors.k.size()) || flashVectors(kBubbleAtP) != 0)
+    return std::nullopt;
+  std::ranges::copy(vectors.liq, vectors.held.begin());
+  if (flashVectors(kDewAtP) != 0) return std::nullopt;
+  boilingSplit(vfrac, StreamVector(vectors.vap), StreamVector(vectors.held),
+               StreamVector(vectors.wat), vectors.k.size());
+  std::ranges::copy(vectors.held, vectors.liq.begin());
+  return 0;
+}
+
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
 // unless the request gives the limits; where one of the two fails, its limit from type-1
 // flashes beside the other (limitBesideSaturation). 0 or the failure status.
 std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashRequest& in, double hmin,
                                  double hmax) {
+  if (const std::optional<std::int32_t> pure = pureFluidFraction(in.vfrac)) return *pure;
   // The limits and the trials keep their flashes' own names: the fraction runs on without a jump.
   const flash::ScopedFlashOwnNames ownNames;
   // The trials of every search below share one count of K-value calls.
