@@ -44,7 +44,7 @@ std::int32_t closePairAtItsState(std::int32_t iftype, std::span<float> feed, std
       std::min({v.capacity(), l.capacity(), w.capacity(), StreamVector(feed).capacity()});
   // The two phases of a fluid of one component share its composition whatever their distance:
   // they are the saturated liquid and vapour, no pair that a flash at the state would close.
-  if (!searchesGivenValue(iftype) || onePresentComponent(StreamVector(feed), nc) ||
+  if (!searchesGivenValue(iftype) || soleComponent(StreamVector(feed), nc) != 0 ||
       !holdsClosePair(v, l, w, nc)) {
     return 0;
   }

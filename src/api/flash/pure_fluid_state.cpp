@@ -71,17 +71,9 @@ bool saturation(std::int32_t stream, bool findsPressure, double t, double p, dou
 
 }  // namespace
 
-bool onePresentComponent(const StreamVector feed, std::size_t nc) {
-  std::size_t present = 0;
-  for (std::size_t i = 1; i <= nc; ++i) {
-    if (feed.amount(i) != 0.0F) ++present;
-  }
-  return present == 1;
-}
-
 bool onPhaseChange(const StreamVector feed, std::size_t nc, FlashType type, bool answered) {
   const bool valueGiven = type.kind == kAdiabaticKind || type.kind == kIsentropicKind;
-  if (!valueGiven || type.itpfix == 0 || !onePresentComponent(feed, nc)) return false;
+  if (!valueGiven || type.itpfix == 0 || !pureFluidFeed(feed, nc)) return false;
   if (!answered) return true;
   const double beta =
       problem::MainRecord(problem::SRPSET.set2).real(flash::totals::kVapourFraction);

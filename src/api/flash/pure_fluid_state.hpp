@@ -4,13 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "api/flash/pure_fluid_saturation.hpp"
 #include "api/flash/saturation_check.hpp"
 #include "api/flash/stream_vector.hpp"
 
 namespace api_flash {
-
-// Whether the feed holds exactly one component (every other amount 0).
-bool onePresentComponent(const StreamVector feed, std::size_t nc);
 
 // A fluid of one component changes phase at one temperature for each pressure: its enthalpy
 // (entropy) at a given pressure steps there by the latent heat, and every value on the step is
@@ -33,7 +31,7 @@ bool pureFluidLatentState(std::int32_t stream, bool entropy, double target, bool
                           double t, double p);
 
 // Whether the flash of TYPE (2, 3, 8 or 9; false for any other) of FEED (NC components) of the
-// current stream is one of a fluid of one component on its phase change: the search failed
+// current stream is one of a pure fluid (pureFluidFeed) on its phase change: the search failed
 // (not ANSWERED), or answered two phases, which such a fluid holds only at its saturation.
 bool onPhaseChange(const StreamVector feed, std::size_t nc, FlashType type, bool answered);
 

@@ -19,7 +19,6 @@
 #include "api/flash/pure_fluid_state.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/property_data_needs.hpp"
-#include "api/flash/pure_fluid_saturation.hpp"
 #include "api/flash/saturation_check.hpp"
 #include "api/flash/saturation_point_check.hpp"
 #include "api/flash/saturation_scan.hpp"
@@ -752,10 +751,8 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   VectorFlashStatus s = VectorFlashStatus::Failed;
   if (type.kind == kWaterDewKind) {
     s = waterDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
-  } else if (pureFluidAnswered(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
-                               p0, s)) {
-    // A pure fluid's dew or bubble point, which the searches below refuse: S tells.
-  } else {
+  } else if (!pureFluidAnswered(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
+                                p0, s)) {  // else a pure fluid's dew or bubble point: S tells
     s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate);
     if (s == VectorFlashStatus::Failed) {
       s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
