@@ -73,11 +73,13 @@ extern "C" {
  * damage too, refused the same way by the open or by the later call
  * that reads it, as is a method, transport or special-property block that does not hold
  * the words its reader needs. A free-space record whose runs overlap each other or a block
- * of the problem's block tree is damage found by the first request that places a new block
- * (a flash that stores its split): that call is refused (VFLASH -101) with " DATABASE
- * DAMAGED: INVALID FREE-SPACE RECORD (FINEW)", the problem is dropped unwritten and its
- * files keep their bytes; so is a block tree that names one block twice (" BLOCK NAMED
- * TWICE IN ITS TREE").
+ * of the problem's block tree (or one that the problem names by its address alone: its
+ * parameter records, its correlation-set list and the sets it names) is damage found by the
+ * first request that places a new block (a flash that stores its split): that call is
+ * refused (VFLASH -101) with " DATABASE DAMAGED: INVALID FREE-SPACE RECORD (FINEW)", the
+ * problem is dropped unwritten and its files keep their bytes; so is a block tree that names
+ * one block twice (" BLOCK NAMED TWICE IN ITS TREE"), found there or by a call that gives
+ * the tree's space back, before any of it goes back twice.
  * NAME: without its leading and trailing blanks (a blank-padded name of fixed length), the
  * files are looked up under the name as given (a directory "My Plants" is one), then under
  * the name without its blanks ("MY PROB" names MYPROB.zn1 where "MY PROB.zn1" is not there);

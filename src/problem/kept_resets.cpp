@@ -3,8 +3,10 @@
 
 #include <initializer_list>
 
+#include "problem/open_sequence.hpp"
 #include "problem/slots.hpp"
 #include "services/kept_values.hpp"
+#include "storage/slots.hpp"
 
 namespace problem {
 
@@ -15,7 +17,10 @@ void installKeptResets() {
   }
 }
 
-// The layer fills no slot of a layer below: its install registers its resets.
-void installSlots() { installKeptResets(); }
+// The layer's install: the storage manager's bare-block slot, and the resets.
+void installSlots() {
+  storage::fillBareBlocks(&reachProblemBareBlocks);
+  installKeptResets();
+}
 
 }  // namespace problem

@@ -12,6 +12,7 @@
 #include "services/fixed_text.hpp"
 #include "services/markers.hpp"
 #include "services/one_based.hpp"
+#include "storage/slots.hpp"
 
 namespace problem {
 
@@ -137,6 +138,12 @@ void getWorkSpace();
 
 // The correlation-set list: OPT above 0 reads LENGTH words at ADDRESS into XPSETL.
 std::int32_t DBPTAB(std::int32_t opt, std::int32_t length, std::int32_t address);
+
+// The blocks of the open problem database that only bare words name, each handed to REACH:
+// the correlation-set list and the two parameter records (the OLD record holds their lengths
+// and addresses) and the correlation-set blocks (the list holds theirs). None for a sequence
+// ISEQ other than the problem database's. It fills the storage manager's bare-block slot.
+void reachProblemBareBlocks(std::int32_t iseq, storage::BareBlockReach reach);
 
 // The integer word of entry N of the method-set index (2: a set in use), 0 when absent.
 std::int32_t DBSLOT(std::int32_t n);

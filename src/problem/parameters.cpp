@@ -12,6 +12,7 @@
 #include "problem/problem.hpp"
 #include "services/damaged_data.hpp"
 #include "services/services.hpp"
+#include "storage/slots.hpp"
 #include "storage/storage.hpp"
 
 namespace problem {
@@ -22,9 +23,16 @@ using services::ERRITM;
 
 constexpr std::int32_t kRead = 1;
 
-// OLD record words (1-based) of the lengths of the two parameter records.
+// OLD record words (1-based) of the lengths of the correlation-set list and of the two
+// parameter records; the block's address follows each.
+constexpr std::size_t kListLength = 41;
 constexpr std::size_t kFirstRecordLength = 56;
 constexpr std::size_t kSecondRecordLength = 58;
+
+// Words (0-based) of the stored correlation-set list: its count, then the columns of the
+// sets' disk addresses and lengths.
+constexpr std::size_t kListAddresses = 1 + kMaxCorrelationSets;
+constexpr std::size_t kListLengths = 1 + 2 * kMaxCorrelationSets;
 
 // Words of the second parameter record.
 constexpr std::size_t kFinalCut = 1;          // 8-byte real: the BP real of default 98.0
@@ -162,6 +170,40 @@ std::int32_t DBPTAB(std::int32_t opt, std::int32_t length, std::int32_t address)
   }
   XPSETL.corePlaces.fill(services::NOCORE);
   return 0;
+}
+
+namespace {
+
+// The block whose length the OLD record holds in word LENGTHWORD and its address in the next.
+storage::BareBlock oldRecordBlock(std::size_t lengthWord) {
+  return {OLDGLB.integers[lengthWord], OLDGLB.integers[lengthWord - 1]};
+}
+
+// The correlation-set blocks that the list LIST names as it is stored (the open read the same
+// words), each handed to REACH.
+void reachCorrelationSets(const storage::BareBlock& list, storage::BareBlockReach reach) {
+  std::array<std::int32_t, kCorrelationSetListWords> words{};
+  if (list.address == services::NODISK || list.address <= 0 || list.words < 1 ||
+      list.words > static_cast<std::int32_t>(words.size())) {
+    return;
+  }
+  std::int32_t address = list.address;
+  storage::FILEIO(kRead, words, list.words, list.words, address);
+  const std::int32_t count = std::clamp(words[0], 0, kMaxCorrelationSets);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
+    reach({words[kListAddresses + k], words[kListLengths + k]});
+  }
+}
+
+}  // namespace
+
+void reachProblemBareBlocks(std::int32_t iseq, storage::BareBlockReach reach) {
+  if (iseq < 1 || iseq != DBSESS.sequence) return;
+  const storage::BareBlock list = oldRecordBlock(kListLength);
+  reach(list);
+  reach(oldRecordBlock(kFirstRecordLength));
+  reach(oldRecordBlock(kSecondRecordLength));
+  reachCorrelationSets(list, reach);
 }
 
 std::int32_t DBSLOT(std::int32_t n) {

@@ -87,7 +87,10 @@ void FBICLR(std::int32_t& h);
 void FBICHK(std::int32_t h);
 
 // Releases the disk space of the whole tree of sub-blocks that DSKPTR names; DSKPTR becomes
-// empty.
+// empty. Each block of a whole tree has one pointer to it: a tree that names one block twice
+// is damage (ABTDMG "BLOCK NAMED TWICE IN ITS TREE", item the block's address), found before
+// its space is given back a second time; a tree deeper than 50 levels is the abort "BLOCK
+// TREE TOO DEEP TO RELEASE".
 void FBITRF(DiskPointer& dskptr);
 
 // The index's own page handling, beneath the calls above: FBIPAG makes page PAGE current

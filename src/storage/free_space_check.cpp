@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +13,7 @@
 #include "storage/core_store.hpp"
 #include "storage/current_routine.hpp"
 #include "storage/file_internal.hpp"
+#include "storage/slots.hpp"
 #include "storage/sub_block.hpp"
 #include "storage/tree_walk.hpp"
 
@@ -32,13 +32,6 @@ bool checkPending = false;
 
 // The state the walk changes, put back after it (kept here: the current sub-block is large).
 CurrentSubBlock currentBefore;
-
-// The first records of the blocks the walk has reached, a set per file of the output group
-// (cleared by each walk). Every block of a whole tree has one pointer to it: the release of a
-// tree gives back the space of each block it reaches. A block reached twice is damage, and
-// walking it again would make a tree whose blocks name one child many times cost
-// exponentially in its depth.
-std::array<std::bitset<kRecordsPerFile>, kMaxGroupFiles> reached;
 
 // Records [first, end) of one file.
 struct Extent {
@@ -96,20 +89,15 @@ void checkRunsApart(const OutputGroup& out) {
   }
 }
 
-// Marks the block at ADDRESS reached; a block reached before is damage.
-void markReached(const OutputGroup& out, std::int32_t address) {
-  for (std::int32_t u = out.firstUnit; u <= out.lastUnit; ++u) {
-    const auto file = static_cast<std::size_t>(u - out.firstUnit);
-    if (file >= reached.size()) return;
-    if (fileLayer.units(static_cast<std::size_t>(u)).fileCode != fileCodeOf(address)) continue;
-    std::bitset<kRecordsPerFile>& blocks = reached[file];
-    const auto record = static_cast<std::size_t>(recordOf(address));
-    if (blocks.test(record)) {
-      services::ERRITM("ADDRESS", address);
-      services::ABTDMG("FI", "FINEW", CURRTN.fi.view(), "BLOCK NAMED TWICE IN ITS TREE");
-    }
-    blocks.set(record);
-    return;
+// The block of LENGTH words at ADDRESS, of a file of the output group of record size R, must
+// lie clear of every run.
+void checkClear(const OutputGroup& out, std::int32_t address, std::int32_t length,
+                std::int32_t r) {
+  const std::int64_t first = recordOf(address);
+  const Extent block{fileCodeOf(address), first, first + ceilDiv(std::max(length, 1), r)};
+  for (std::int32_t i = 1; i <= kFreeEntries; ++i) {
+    const FreeRun& run = runsRead.runs(static_cast<std::size_t>(i));
+    if (run.length > 0 && overlap(block, extentOfRun(run))) runDamaged(out, i);
   }
 }
 
@@ -119,14 +107,11 @@ TreeFrame visit(const OutputGroup& out, const DiskPointer& pointer) {
   const std::int32_t address = dp(pointer, dpword::kAddress);
   const std::int32_t r = recordSizeAt(out, address);
   if (r > 0) {
-    markReached(out, address);
-    const std::int64_t first = recordOf(address);
-    const Extent block{fileCodeOf(address), first,
-                       first + ceilDiv(std::max(dp(pointer, dpword::kTotalLength), 1), r)};
-    for (std::int32_t i = 1; i <= kFreeEntries; ++i) {
-      const FreeRun& run = runsRead.runs(static_cast<std::size_t>(i));
-      if (run.length > 0 && overlap(block, extentOfRun(run))) runDamaged(out, i);
+    if (!reachedBlocks().firstReach(address)) {
+      services::ERRITM("ADDRESS", address);
+      services::ABTDMG("FI", "FINEW", CURRTN.fi.view(), "BLOCK NAMED TWICE IN ITS TREE");
     }
+    checkClear(out, address, dp(pointer, dpword::kTotalLength), r);
   }
   TreeFrame frame;
   std::int32_t status = 0;
@@ -138,8 +123,7 @@ TreeFrame visit(const OutputGroup& out, const DiskPointer& pointer) {
 void checkTree(const OutputGroup& out, const DiskPointer& root) {
   std::array<TreeFrame, kMaxDepth> stack{};
   std::size_t depth = 0;
-  const auto files = static_cast<std::size_t>(out.lastUnit - out.firstUnit + 1);
-  for (std::size_t f = 0; f < std::min(files, reached.size()); ++f) reached[f].reset();
+  reachedBlocks().clear();
   stack[depth++] = visit(out, root);
   while (depth > 0) {
     TreeFrame& frame = stack[depth - 1];
@@ -156,6 +140,17 @@ void checkTree(const OutputGroup& out, const DiskPointer& root) {
     }
     stack[depth++] = visit(out, child);
   }
+}
+
+// The output group while its bare blocks are checked.
+OutputGroup bareGroup;
+
+// A block that a layer above names by its bare address must lie clear of every run too; an
+// address outside the output group's files, or with no record, names none of its blocks.
+void checkBareBlock(const BareBlock& block) {
+  if (block.address == services::NODISK || block.words < 1) return;
+  const std::int32_t r = recordSizeAt(bareGroup, block.address);
+  if (r > 0 && recordOf(block.address) > 0) checkClear(bareGroup, block.address, block.words, r);
 }
 
 // The master block of the group as its header record names it; NODISK when it names none.
@@ -187,10 +182,11 @@ void checkFreeSpaceRead(std::int32_t iseq) {
   const OutputGroup out = outputGroup(iseq);
   checkRunsApart(out);
   const DiskPointer root = masterPointer(out);
-  if (dp(root, dpword::kAddress) == services::NODISK) return;
   const CurrentRoutines routinesBefore = CURRTN;
   currentBefore = SBCUR;
-  checkTree(out, root);
+  if (dp(root, dpword::kAddress) != services::NODISK) checkTree(out, root);
+  bareGroup = out;
+  reachBareBlocks(iseq, &checkBareBlock);
   SBCUR = currentBefore;
   CURRTN = routinesBefore;
 }

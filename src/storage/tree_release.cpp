@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/blocks.hpp"
 #include "storage/core_store.hpp"
@@ -23,12 +24,17 @@ constexpr std::int32_t kPrimaryEntryWords = 9;
 
 using Frame = TreeFrame;
 
-// Reads the block into a new core area and gives its disk space back.
+// Reads the block into a new core area and gives its disk space back. A block the walk has
+// reached before is damage: giving its space back twice would let two new blocks share it.
 Frame open(DiskPointer& pointer) {
+  std::int32_t address = dp(pointer, dpword::kAddress);
+  if (!reachedBlocks().firstReach(address)) {
+    services::ERRITM("ADDRESS", address);
+    services::ABTDMG("FB", "FBITRF", CURRTN.fb.view(), "BLOCK NAMED TWICE IN ITS TREE");
+  }
   Frame frame;
   std::int32_t status = 0;
   SBRDC(frame.length, frame.core, pointer, status);
-  std::int32_t address = dp(pointer, dpword::kAddress);
   FILFRE(dp(pointer, dpword::kTotalLength), address);
   pointer = emptyDiskPointer();
   return frame;
@@ -91,12 +97,41 @@ bool nextTreeChild(TreeFrame& frame, DiskPointer& child) {
   return false;
 }
 
+ReachedBlocks& reachedBlocks() {
+  static ReachedBlocks reached;
+  return reached;
+}
+
+void ReachedBlocks::clear() {
+  if (count_ > kKept) {
+    bits_.reset();
+  } else {
+    for (std::size_t k = 0; k < count_; ++k) bits_.reset(marked_[k]);
+  }
+  count_ = 0;
+}
+
+bool ReachedBlocks::firstReach(std::int32_t address) {
+  const std::int32_t file = fileCodeOf(address) % 10;
+  const std::int32_t record = recordOf(address);
+  if (file < 1 || record < 0) return true;
+  const std::size_t bit = static_cast<std::size_t>(file - 1) * kRecordsPerFile +
+                          static_cast<std::size_t>(record);
+  if (bits_.test(bit)) return false;
+  bits_.set(bit);
+  if (count_ < kKept) marked_[count_] = bit;
+  ++count_;
+  return true;
+}
+
 void FBITRF(DiskPointer& dskptr) {
   if (dp(dskptr, dpword::kAddress) == NODISK) return;
+  reachedBlocks().clear();
   releaseBelow(open(dskptr), true);
 }
 
 void releaseSubtrees(std::int32_t len, std::int32_t p) {
+  reachedBlocks().clear();
   Frame bottom;
   bottom.core = p;
   bottom.length = len;

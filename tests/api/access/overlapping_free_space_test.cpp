@@ -23,6 +23,8 @@
 #include "fixtures/file_groups.hpp"
 #include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "problem/component_data.hpp"
+#include "problem/database.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -111,6 +113,53 @@ TEST_F(OverlappingFreeSpace, ARunOverRecordsInUseIsRefusedBeforeABlockIsPlacedTh
       damaged[kLengthWord + 9] = c.length;
       damaged[kAddressWord + 9] = c.address;
     }
+    fixtures::writeFileWords(files_[0], kFreeSpaceWords, damaged);
+    const auto before = contents();
+
+    const Session s = session();
+    EXPECT_EQ(s.feed, 0);
+    EXPECT_EQ(s.threePhase, -101);
+    EXPECT_EQ(s.printed, " DATABASE DAMAGED: INVALID FREE-SPACE RECORD (FINEW)\n");
+    const auto after = contents();
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+      SCOPED_TRACE(files_[k]);
+      EXPECT_TRUE(after[k] == before[k]) << "the files changed";
+    }
+  }
+}
+
+// Blocks that no block tree reaches are in use as much as the trees' blocks: the correlation-set
+// list and the two parameter records, whose lengths and addresses the OLD record holds, and the
+// correlation-set blocks the list names (here records 22 to 25 of file 1, record 19 of file 2
+// and record 1 of file 3). A run of one record over the first record of any of them is refused
+// as a run over a tree's block is.
+TEST_F(OverlappingFreeSpace, ARunOverABlockNamedOnlyByItsAddressIsRefused) {
+  // The addresses as the open read them: words 42, 57 and 59 of the OLD record and the list's
+  // column of addresses.
+  ASSERT_EQ(exports_test::openThroughExport(dir_, d_.name), 0);
+  const auto& old = problem::OLDGLB.integers;
+  const problem::CorrelationSetList& list = problem::XPSETL;
+  ASSERT_GE(list.count, 1);
+  struct Case {
+    std::string what;
+    std::int32_t address;
+  };
+  std::vector<Case> cases = {{"the correlation-set list", old[41]},
+                             {"the first parameter record", old[56]},
+                             {"the second parameter record", old[58]}};
+  for (std::int32_t k = 1; k <= list.count; ++k) {
+    cases.push_back({"correlation set " + std::to_string(k),
+                     list.addresses(static_cast<std::size_t>(k))});
+  }
+  PACLOS();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t entry = static_cast<std::size_t>(c.address / kRecordsPerFile % 10);
+    ASSERT_TRUE(entry >= 1 && entry <= files_.size()) << c.address;
+    std::vector<std::int32_t> damaged = record_;
+    damaged[kLengthWord + entry - 1] = 1;
+    damaged[kAddressWord + entry - 1] = c.address;
     fixtures::writeFileWords(files_[0], kFreeSpaceWords, damaged);
     const auto before = contents();
 
