@@ -67,8 +67,8 @@ void onRealRoots(IsothermalFlash& a) {
   roots.ISEUDL = roots.ISEUDV = 1;
 }
 
-// A split at its own state, on a route whose exit does not converge its answers, where the
-// set is the answer check's model: a K-value loop that stopped with its K-values still moving
+// A split at its own state, where the set is the answer check's model (on every route, so that
+// FLASHT gives the default route's answer wherever it runs): a K-value loop that stopped with its K-values still moving
 // (kvalueLoopLeftUnsettled) has its phases merged and converged to equal fugacities by the
 // answer check's steps; one that settled is converged so only where a phase is a copy of
 // another or its shares lie off the converged split's (near a critical point the loop's tests
@@ -77,11 +77,17 @@ void onRealRoots(IsothermalFlash& a) {
 // check does not model keeps the loop's answer.
 void convergeLoopAnswer(IsothermalFlash& a) {
   const FlashAlgorithms& algorithms = flashAlgorithms();
-  if (routerChecksAnswers() || !algorithms.checkModelsSet()) return;
+  if (!algorithms.checkModelsSet()) return;
   const bool unsettled = kvalueLoopLeftUnsettled();
   SplitVerdict v =
       algorithms.splitCheck(a, unsettled ? SplitCheckMode::Converge : SplitCheckMode::Verify);
-  if (v == SplitVerdict::Settled) v = algorithms.splitCheck(a, SplitCheckMode::Name);
+  if (v == SplitVerdict::Settled) {
+    // The converged phases are not those DRICE closed: the general flash must not rebuild
+    // them from the loop's liquid fraction.
+    FLSTAT.closedByDrice() = 0;
+    FLWKTB.JFLNEW = 0;
+    v = algorithms.splitCheck(a, SplitCheckMode::Name);
+  }
   if (v == SplitVerdict::Stable || v == SplitVerdict::Settled || v == SplitVerdict::Untested) {
     return;
   }
