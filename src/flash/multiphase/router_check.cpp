@@ -699,7 +699,13 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   if (a.NCOMP < 1 || !answerCheckServes()) return flash::SplitVerdict::Untested;
   // The check holds every component a problem may hold; a call of more is refused, never
   // let through unchecked.
-  if (a.NCOMP > kStabilityComponents) return flash::SplitVerdict::Unstable;
+  // The default flash's own convergence is no check: beyond the check's size it keeps the
+  // loop's answer.
+  const bool loopAnswer =
+      mode == flash::SplitCheckMode::Converge || mode == flash::SplitCheckMode::Verify;
+  if (a.NCOMP > kStabilityComponents) {
+    return loopAnswer ? flash::SplitVerdict::Untested : flash::SplitVerdict::Unstable;
+  }
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
   if (mode == flash::SplitCheckMode::LoneLiquid) {
     return freeWaterModel(a) ? loneLiquidVerdict(a) : flash::SplitVerdict::Untested;
