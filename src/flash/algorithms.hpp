@@ -150,6 +150,14 @@ bool flashnEndedOnOneSide();
 //           such a point (a pair merged into one phase beside another) is split so, and three
 //           phases converged below the answer that the check lets stand replace it (Settled;
 //           SecondLiquid where the set cannot represent them; Unstable where refuted).
+//   Converge  the default flash's answer whose K-value loop stopped with its K-values still
+//           moving (kvalueLoopLeftUnsettled): merged and converged as Settle does before its
+//           check, and not judged. Settled where the converged answer was put in A, Stable where
+//           the answer holds no two phases to converge (A not changed), Unstable where its two
+//           phases do not converge (A then not to be taken); Untested on the free-water model.
+//   Verify  the default flash's answer that its K-value loop ended on as settled: converged as
+//           Converge converges it where a phase is a copy of another (within the check's radius
+//           of one phase); else Stable, A not changed.
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
 //   Settled       the answer in A was changed and the changed answer stands (Settle only): a
@@ -164,7 +172,8 @@ bool flashnEndedOnOneSide();
 //   Untested      the set's K-values are not the test's equation of state, or the slot is
 //                 empty
 enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
-enum class SplitCheckMode { Judge, Settle, Refused, Name, LoneLiquid, Merge, NearSplit };
+enum class SplitCheckMode { Judge, Settle, Refused, Name, LoneLiquid, Merge, NearSplit, Converge,
+                            Verify };
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 
 // Whether the answer check models the current method set (its K-values, and its liquid-liquid

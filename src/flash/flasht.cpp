@@ -67,6 +67,34 @@ void onRealRoots(IsothermalFlash& a) {
   roots.ISEUDL = roots.ISEUDV = 1;
 }
 
+// A split at its own state, where the set is the answer check's model (on every route, so that
+// FLASHT gives the default route's answer wherever it runs): a K-value loop that stopped with its K-values still moving
+// (kvalueLoopLeftUnsettled) has its phases merged and converged to equal fugacities by the
+// answer check's steps; one that settled is converged so only where a phase is a copy of
+// another or its shares lie off the converged split's (near a critical point the loop's tests
+// misjudge a creeping substitution). A converged answer is named by the checked routes' rule;
+// one that does not converge fails. Nothing is judged: the route tests no stability. A set the
+// check does not model keeps the loop's answer.
+void convergeLoopAnswer(IsothermalFlash& a) {
+  const FlashAlgorithms& algorithms = flashAlgorithms();
+  if (!algorithms.checkModelsSet()) return;
+  const bool unsettled = kvalueLoopLeftUnsettled();
+  SplitVerdict v =
+      algorithms.splitCheck(a, unsettled ? SplitCheckMode::Converge : SplitCheckMode::Verify);
+  if (v == SplitVerdict::Settled) {
+    // The converged phases are not those DRICE closed: the general flash must not rebuild
+    // them from the loop's liquid fraction.
+    FLSTAT.closedByDrice() = 0;
+    FLWKTB.JFLNEW = 0;
+    v = algorithms.splitCheck(a, SplitCheckMode::Name);
+  }
+  if (v == SplitVerdict::Stable || v == SplitVerdict::Settled || v == SplitVerdict::Untested) {
+    return;
+  }
+  a.IFFAIL = kFlashFailed;
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT - THE LOOP'S SPLIT DID NOT CONVERGE");
+}
+
 }  // namespace
 
 void FLASHT(IsothermalFlash& a) {
@@ -146,6 +174,7 @@ void FLASHT(IsothermalFlash& a) {
     if (a.IFFAIL == kFlashSolved && splitAtState && a.KXFLAG != 1 && onPseudoRoot(a)) {
       onRealRoots(a);
     }
+    if (a.IFFAIL == kFlashSolved && splitAtState && a.KXFLAG != 1) convergeLoopAnswer(a);
     a.GFLABS = std::abs(a.state->GFLSH);
     if (a.IDEBUG == 3) {
       writef(a.IOUT, "           COMP     FEED          Y            X");

@@ -83,6 +83,11 @@ constexpr double kSettleKChange = 1.5e-4;
 
 namespace {
 
+// Whether the last loop stopped with its K-values still moving (kvalueLoopLeftUnsettled).
+bool leftUnsettled = false;
+// The passes the last loop counted (kvalueLoopPasses).
+std::int32_t loopPasses = 0;
+
 // The iteration state of one call.
 struct Passes {
   std::int32_t counted = 0;
@@ -269,6 +274,7 @@ class KValueLoop {
  public:
   explicit KValueLoop(IsothermalFlash& a) : a_(a), n_(countOf(a.NC)) {}
   void run();
+  std::int32_t passes() const { return s_.counted; }
 
  private:
   enum class End { NextPass, Leave };
@@ -519,6 +525,9 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
     }
     if (std::abs(d) <= r && !released) {
       if (onFixedPoint(x0) || (carriedSplit_ && d == 0.0)) {
+        // At the fraction's bound, and on a carried split the pass left where it stood, the
+        // loop stops whatever its K-values did (kvalueLoopLeftUnsettled).
+        leftUnsettled = fullStepKChange() > kSettleKChange;
         if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.state->FLIQHC);
         return End::Leave;
       }
@@ -643,6 +652,7 @@ KValueLoop::End KValueLoop::pass() {
 }
 
 void KValueLoop::run() {
+  leftUnsettled = false;
   if (!start()) return;
   // Passes not counted (the first, and those the phase test sends back) are bounded too.
   for (std::int32_t total = 0; total < 3 * kDefaultFlashPassLimit; ++total) {
@@ -653,6 +663,14 @@ void KValueLoop::run() {
 
 }  // namespace
 
-void kvalueLoop(IsothermalFlash& a) { KValueLoop(a).run(); }
+void kvalueLoop(IsothermalFlash& a) {
+  KValueLoop loop(a);
+  loop.run();
+  loopPasses = loop.passes();
+}
+
+bool kvalueLoopLeftUnsettled() { return leftUnsettled; }
+
+std::int32_t kvalueLoopPasses() { return loopPasses; }
 
 }  // namespace flash

@@ -24,7 +24,9 @@
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/near_critical_pair.hpp"
 #include "flash/multiphase/near_critical_split.hpp"
+#include "flash/kvalue_loop.hpp"
 #include "flash/multiphase/split_above_feed.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/trace_phase.hpp"
@@ -515,6 +517,59 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
   return adoptSettled(a, *settled, settle(a, *settled, j.phases, j.check));
 }
 
+// The default flash's answer, merged and converged as a settling converges an answer before
+// its check, and not judged: the default route tests no stability. Two phases the steps leave
+// as they were (too far apart in ln f for an unconverged answer, or a start that cannot be
+// evaluated) are no answer: the caller asks only where the loop did not settle them.
+flash::SplitVerdict convergedOnly(flash::IsothermalFlash& a) {
+  const TwoPhaseConvergence c = convergeBeforeCheck(a, false);
+  if (c == TwoPhaseConvergence::Converged) return flash::SplitVerdict::Settled;
+  if (c == TwoPhaseConvergence::Failed || heldTwoPhases(a).held) {
+    return flash::SplitVerdict::Unstable;
+  }
+  return flash::SplitVerdict::Stable;
+}
+
+// How far the share of a phase of the default flash's answer may lie from its equal
+// fugacities: the loop's own tolerance on its fraction.
+constexpr double kSettledShare = 1.0e-5;
+// The passes from which a loop counts as creeping: near a critical point the loop's tests of
+// its passes misjudge a slow substitution.
+constexpr std::int32_t kCreepingPasses = 20;
+
+// Whether the two phases of A's answer (a vapour and a liquid, or two liquids) converge to
+// equal fugacities at a share more than kSettledShare from the answer's. False where the
+// phases do not converge from the answer: the answer is then left as the loop gave it.
+bool shareOffEquilibrium(const flash::IsothermalFlash& a) {
+  const NormalisedTwoPhases phases(a);
+  if (!phases.held()) return false;
+  TwoPhaseArrays& w = phases.arrays();
+  const std::span<const double> z(w.z.data(), phases.nn);
+  const std::span<double> x(w.x.data(), phases.nn), y(w.y.data(), phases.nn);
+  double frac = phases.beta;
+  if (!convergeTwoPhaseSplit(phases.n, phases.t, phases.p, z, x, y, frac)) return false;
+  return std::abs(frac - phases.beta) > kSettledShare;
+}
+
+// The default flash's answer that its loop ended on as settled: converged (convergedOnly) where
+// a phase is a copy of another (the gas condensate of six alkanes at 330 K and 21,000 kPa: a
+// vapour, a liquid and 5e-5 of a second liquid of the vapour's composition, which a liquid
+// split, comparing liquids only, let stand), or where a loop of kCreepingPasses or more ended
+// on shares off their equal fugacities (shareOffEquilibrium: the condensate at 300 K and
+// 20,500 kPa ended after 42 passes with its K-values moving 3.5e-6 a pass and its vapour
+// 4.3e-5 short of the equilibrium's); else Stable, A not changed.
+flash::SplitVerdict verifiedAnswer(flash::IsothermalFlash& a) {
+  bool copies = false;
+  {
+    const services::WorkFrame<ConvergedPair> pair;
+    copies = mergeCopiedPhases(a, *pair) != PhaseMerge::Unchanged;
+  }
+  if (copies || (flash::kvalueLoopPasses() >= kCreepingPasses && shareOffEquilibrium(a))) {
+    return convergedOnly(a);
+  }
+  return flash::SplitVerdict::Stable;
+}
+
 // A least trial of a feed that stands this far below its tangent plane is a phase of a split
 // the check could not prove: the distance, a sum over one phase, is resolved to some 1e-15.
 constexpr double kShallowTrial = 1.0e-12;
@@ -644,13 +699,23 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   if (a.NCOMP < 1 || !answerCheckServes()) return flash::SplitVerdict::Untested;
   // The check holds every component a problem may hold; a call of more is refused, never
   // let through unchecked.
-  if (a.NCOMP > kStabilityComponents) return flash::SplitVerdict::Unstable;
+  // The default flash's own convergence is no check: beyond the check's size it keeps the
+  // loop's answer.
+  const bool loopAnswer =
+      mode == flash::SplitCheckMode::Converge || mode == flash::SplitCheckMode::Verify;
+  if (a.NCOMP > kStabilityComponents) {
+    return loopAnswer ? flash::SplitVerdict::Untested : flash::SplitVerdict::Unstable;
+  }
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
   if (mode == flash::SplitCheckMode::LoneLiquid) {
     return freeWaterModel(a) ? loneLiquidVerdict(a) : flash::SplitVerdict::Untested;
   }
   if (mode == flash::SplitCheckMode::Merge) {
     return freeWaterModel(a) ? flash::SplitVerdict::Untested : equationVerdict(a, mode);
+  }
+  if (mode == flash::SplitCheckMode::Converge || mode == flash::SplitCheckMode::Verify) {
+    if (freeWaterModel(a)) return flash::SplitVerdict::Untested;
+    return mode == flash::SplitCheckMode::Converge ? convergedOnly(a) : verifiedAnswer(a);
   }
   if (mode == flash::SplitCheckMode::NearSplit) {
     return freeWaterModel(a) ? flash::SplitVerdict::Untested : nearCriticalVerdict(a);

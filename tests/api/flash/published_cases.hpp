@@ -111,6 +111,8 @@ const std::vector<Route> kRoutes{
     {"Gibbs (45 = 1)", 0, 1, true, true, true},
     {"Gibbs, no liquid-liquid method (45 = 1)", 0, 1, false, true, true},
 };
+// The default flash's two routes: a set with a liquid-liquid method, and one without.
+const std::vector<Route> kDefaultRoutes{kRoutes[0], kRoutes[1]};
 
 // One VFLASH of TYPE (1 the split at T and P; 4-7 a dew or bubble point from the start T or
 // P) of the feed Z at T (K) and P (kPa).
@@ -177,12 +179,12 @@ class PublishedCases : public ::testing::Test {
   }
   void TearDown() override { PACLOS(); }
 
-  // Every state of S through every route; a line per route for the record: answers,
+  // Every state of S through every route of ROUTES; a line per route for the record: answers,
   // failures, and the answers the independent check does not trust.
   // The three-phase and Gibbs flashes report a split into the same phases in the same words.
-  void expectTrustedAnswers(const System& s) {
+  void expectTrustedAnswers(const System& s, const std::vector<Route>& routes = kRoutes) {
     std::vector<std::vector<std::string>> words(s.states.size());
-    for (const Route& r : kRoutes) {
+    for (const Route& r : routes) {
       open(s, r);
       int failed = 0, untrusted = 0;
       for (std::size_t k = 0; k < s.states.size(); ++k) {

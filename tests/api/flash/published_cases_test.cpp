@@ -33,6 +33,7 @@
 // All three are asserted on the default route.
 #include "published_cases.hpp"
 
+#include "outside_feeds.hpp"
 #include "support/fluid_systems.hpp"
 
 namespace {
@@ -148,6 +149,26 @@ TEST_F(PublishedCases, GasCondensateY8) {
     }
   }
   expectTrustedAnswers(s);
+}
+
+// The gas condensate Y8 (Yarborough, 1972) and the oil MY10 of Metcalfe and Yarborough (Soc.
+// Pet. Eng. J. 19 (1979) 242; outside_feeds.hpp) next to their critical points (Y8's near 291.6 K and 21,090 kPa on this equation, MY10's near 570 K),
+// where the default flash's substitution creeps, on its two routes (the checked routes answer
+// these states right). Each was reported solved off the equilibrium: Y8's vapour as a second
+// liquid beside the whole feed liquid (295 K and 20,500 kPa; 310 K and 21,200 kPa), the vapour
+// twice (330 K and 21,000 kPa: V 0.80578, L 0.19417 and 5e-5 of a second liquid of the vapour's
+// composition), Y8's vapour 4.3e-5 short at 300 K and 20,500 kPa, and MY10's 1.9e-4 at 560 K
+// and 8500 kPa.
+TEST_F(PublishedCases, NearCriticalY8AndMY10) {
+  System y8 = systemOf(outside_feeds::gasCondensateY8(), {});
+  for (const auto& [t, p] : std::vector<std::pair<double, double>>{
+           {295.0, 20500.0}, {300.0, 20500.0}, {310.0, 21200.0}, {330.0, 21000.0}}) {
+    y8.states.push_back({t, p, outside_feeds::gasCondensateY8Feed(), true});
+  }
+  expectTrustedAnswers(y8, kDefaultRoutes);
+  System my10 = systemOf(outside_feeds::oilMY10(), {});
+  my10.states.push_back({560.0, 8500.0, outside_feeds::oilMY10Feed(), true});
+  expectTrustedAnswers(my10, kDefaultRoutes);
 }
 
 // A natural gas of nine components near its dew point: the Gulf Coast gas of the gas
