@@ -107,21 +107,21 @@ bool narrowTurn(const PureState& s, Turn& turn) {
 // a spinodal, or the critical point) or an evaluation faults.
 double rootGap(const PureState& s, std::size_t nc, std::size_t component, double x) {
   constexpr double kDistinctRoots = 1e-6;  // relative, of the vapour's Z
-  struct Work {
+  struct RootWork {
     std::array<double, multiphase::kLda> y{}, liquid{}, vapour{};
   };
-  const services::WorkFrame<Work> work;
-  work->y[component - 1] = 1.0;
+  const services::WorkFrame<RootWork> roots;
+  roots->y[component - 1] = 1.0;
   const auto n = static_cast<std::int32_t>(nc);
-  const std::span<const double> y = std::span<const double>(work->y).first(nc);
+  const std::span<const double> y = std::span<const double>(roots->y).first(nc);
   std::int32_t ist = 0, isv = 0;
   double zl = 0.0, zv = 0.0;
   multiphase::STPHSG(n, multiphase::kLnPhiOnly, multiphase::kLiquidOnly, ist, s.t(x), s.p(x), zl,
-                     y, work->liquid, nullptr);
+                     y, roots->liquid, nullptr);
   multiphase::STPHSG(n, multiphase::kLnPhiOnly, multiphase::kVapourOnly, isv, s.t(x), s.p(x), zv,
-                     y, work->vapour, nullptr);
+                     y, roots->vapour, nullptr);
   if (ist != 0 || isv != 0 || !(zv - zl > kDistinctRoots * zv)) return std::nan("");
-  return work->liquid[component - 1] - work->vapour[component - 1];
+  return roots->liquid[component - 1] - roots->vapour[component - 1];
 }
 
 // The turn X of the route's flashes carried onto the equation's vapour pressure: the secant on
