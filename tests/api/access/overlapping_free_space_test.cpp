@@ -74,6 +74,22 @@ class OverlappingFreeSpace : public ::testing::Test {
     return s;
   }
 
+  // The free-space record DAMAGED written in place: the session's three-phase flash, which
+  // places a block, is refused with the damage line, and no file changes.
+  void expectRefusedAndKept(const std::vector<std::int32_t>& damaged) {
+    fixtures::writeFileWords(files_[0], kFreeSpaceWords, damaged);
+    const auto before = contents();
+    const Session s = session();
+    EXPECT_EQ(s.feed, 0);
+    EXPECT_EQ(s.threePhase, -101);
+    EXPECT_EQ(s.printed, " DATABASE DAMAGED: INVALID FREE-SPACE RECORD (FINEW)\n");
+    const auto after = contents();
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+      SCOPED_TRACE(files_[k]);
+      EXPECT_TRUE(after[k] == before[k]) << "the files changed";
+    }
+  }
+
   const testing_support::StopThrows stop_;
   testing_support::TempDir dir_;
   const fixtures::ProblemDescription d_ = fixtures::multiphaseGasPlant();
@@ -113,18 +129,7 @@ TEST_F(OverlappingFreeSpace, ARunOverRecordsInUseIsRefusedBeforeABlockIsPlacedTh
       damaged[kLengthWord + 9] = c.length;
       damaged[kAddressWord + 9] = c.address;
     }
-    fixtures::writeFileWords(files_[0], kFreeSpaceWords, damaged);
-    const auto before = contents();
-
-    const Session s = session();
-    EXPECT_EQ(s.feed, 0);
-    EXPECT_EQ(s.threePhase, -101);
-    EXPECT_EQ(s.printed, " DATABASE DAMAGED: INVALID FREE-SPACE RECORD (FINEW)\n");
-    const auto after = contents();
-    for (std::size_t k = 0; k < files_.size(); ++k) {
-      SCOPED_TRACE(files_[k]);
-      EXPECT_TRUE(after[k] == before[k]) << "the files changed";
-    }
+    expectRefusedAndKept(damaged);
   }
 }
 
@@ -160,18 +165,7 @@ TEST_F(OverlappingFreeSpace, ARunOverABlockNamedOnlyByItsAddressIsRefused) {
     std::vector<std::int32_t> damaged = record_;
     damaged[kLengthWord + entry - 1] = 1;
     damaged[kAddressWord + entry - 1] = c.address;
-    fixtures::writeFileWords(files_[0], kFreeSpaceWords, damaged);
-    const auto before = contents();
-
-    const Session s = session();
-    EXPECT_EQ(s.feed, 0);
-    EXPECT_EQ(s.threePhase, -101);
-    EXPECT_EQ(s.printed, " DATABASE DAMAGED: INVALID FREE-SPACE RECORD (FINEW)\n");
-    const auto after = contents();
-    for (std::size_t k = 0; k < files_.size(); ++k) {
-      SCOPED_TRACE(files_[k]);
-      EXPECT_TRUE(after[k] == before[k]) << "the files changed";
-    }
+    expectRefusedAndKept(damaged);
   }
 }
 
