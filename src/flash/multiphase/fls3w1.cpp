@@ -36,6 +36,10 @@ constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
 // of check and split an answer gets before the flash gives up.
 constexpr double kNewPhaseShare = 0.1;
 constexpr std::int32_t kSplitRounds = 3;
+// The vapour shares of a lone liquid that its split from its trial starts with, in turn: the
+// water the start shares by that fraction decides beside the fold of the model's split whether
+// the substitution reaches the split or falls onto one phase.
+constexpr std::array<double, 3> kLoneLiquidSplitShares{0.5, 0.25, 0.75};
 
 // The flash's twelve work arrays (in the order of the router's free-water slots), in the
 // flash work area and handed to the router's work arrays at the end.
@@ -88,7 +92,8 @@ class FreeWaterDriver final : public FramedDriver {
   bool checked();
   bool resplit(const AnswerCheck& c);
   void splitBesideLoneLiquid();
-  bool evenSplitFrom(const AnswerCheck& c, std::span<const double> liquid);
+  bool splitStandsFrom(const AnswerCheck& c, std::span<const double> liquid, double share);
+  bool evenSplitFrom(const AnswerCheck& c, std::span<const double> liquid, double share);
   void refuseUnsplit(const AnswerCheck& c, bool liquid) const;
   bool loneLiquidBesideWater();
   bool substitutionSplits(bool vapour);
@@ -163,9 +168,14 @@ bool FreeWaterDriver::checked() {
 // 7560-7575 kPa, was so answered one liquid between states answered a vapour of 0.40 and 0.34
 // (0.41 and 0.28 at 301.0 K), where the default flash's K-value loop answers the model's split
 // (0.381 at 300.9 K and 7515 kPa); the bubble pressure at 300.9 K was refused between those
-// flickers. The split from that trial and its mirror image about the feed (an even start,
-// which holds the hydrocarbons' balance) is the answer where it converges on the free-water
-// basis to a vapour and a liquid that stand the check; else the lone liquid stays the answer.
+// flickers. The split from that trial and its mirror image about the feed is the answer where
+// it converges on the free-water basis to a vapour and a liquid that stand the check; else the
+// lone liquid stays the answer. Its start shares the feed's water by the start's vapour share,
+// and beside the fold of the model's split that water decides whether the substitution reaches
+// the split: from an even start the storage stream at 301.15 K and 7545-7550 kPa fell onto the
+// lone liquid, refused -110 or answered one liquid, where the other routes answer the model's
+// vapour of 0.354 and 0.314, which a later start reaches. So the shares of
+// kLoneLiquidSplitShares are tried in turn.
 void FreeWaterDriver::splitBesideLoneLiquid() {
   flash::SplitState& s = *a_.state;
   if (s.FVAPOR > kFreeWaterNoPhase || s.FWATER > kFreeWaterNoPhase ||
@@ -182,27 +192,42 @@ void FreeWaterDriver::splitBesideLoneLiquid() {
   std::copy_n(a_.Y.begin(), n_, y.begin());
   std::copy_n(a_.XK.begin(), n_, k.begin());
   const std::array<double, 4> amounts{s.FVAPOR, s.FLIQHC, s.FWATER, s.FTOTLQ};
-  if (evenSplitFrom(liquids, x) && convergeFreeWaterPhases(a_) == FreeWaterConvergence::Converged &&
-      s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase && finiteAnswer(a_) &&
-      answerStands(check(a_))) {
-    if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE LONE LIQUID'S TRIAL SPLIT");
-    return;
+  for (const double share : kLoneLiquidSplitShares) {
+    if (splitStandsFrom(liquids, x, share)) {
+      if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE LONE LIQUID'S TRIAL SPLIT");
+      return;
+    }
+    std::copy_n(x.begin(), n_, a_.X.begin());
+    std::copy_n(y.begin(), n_, a_.Y.begin());
+    std::copy_n(k.begin(), n_, a_.XK.begin());
+    s.FVAPOR = amounts[0];
+    s.FLIQHC = amounts[1];
+    s.FWATER = amounts[2];
+    s.FTOTLQ = amounts[3];
   }
-  std::copy_n(x.begin(), n_, a_.X.begin());
-  std::copy_n(y.begin(), n_, a_.Y.begin());
-  std::copy_n(k.begin(), n_, a_.XK.begin());
-  s.FVAPOR = amounts[0];
-  s.FLIQHC = amounts[1];
-  s.FWATER = amounts[2];
-  s.FTOTLQ = amounts[3];
+}
+
+// Whether the split of the lone liquid LIQUID from the trial of C, started with the vapour
+// share SHARE of the liquid (evenSplitFrom), converges on the free-water basis to a vapour and
+// a liquid that stand the check; A holds whatever the attempt left in it either way.
+bool FreeWaterDriver::splitStandsFrom(const AnswerCheck& c, std::span<const double> liquid,
+                                      double share) {
+  const flash::SplitState& s = *a_.state;
+  return evenSplitFrom(c, liquid, share) &&
+         convergeFreeWaterPhases(a_) == FreeWaterConvergence::Converged &&
+         s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase && finiteAnswer(a_) &&
+         answerStands(check(a_));
 }
 
 // The start of splitBesideLoneLiquid: the trial of C and its mirror image about the lone
-// liquid LIQUID (2 x' - w', water-free fractions), each half of the liquid, the one of the
-// larger compressibility factor the vapour; the liquid keeps its water, the vapour holds the
+// liquid LIQUID (2 x' - w', water-free fractions), the vapour SHARE of the liquid and the
+// liquid the rest (the mirror image holds the hydrocarbons' balance at an even share; the
+// convergence solves the amounts again from the feed), the one of the larger compressibility
+// factor the vapour; the liquid keeps its water, the vapour holds the
 // share the set's water K-value YWD/XWD gives it beside that (at most YWD). False where the
 // mirror image leaves a component below 0.
-bool FreeWaterDriver::evenSplitFrom(const AnswerCheck& c, std::span<const double> liquid) {
+bool FreeWaterDriver::evenSplitFrom(const AnswerCheck& c, std::span<const double> liquid,
+                                    double share) {
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   const double xw = liquid[water_];
   if (!(xwd > 0.0 && xw >= 0.0 && xw < 1.0)) return false;
@@ -217,10 +242,10 @@ bool FreeWaterDriver::evenSplitFrom(const AnswerCheck& c, std::span<const double
   }
   a_.Y[water_] = yw;
   a_.X[water_] = xw;
-  const double half = 0.5 * a_.state->FLIQHC;
-  a_.state->FVAPOR = half;
-  a_.state->FLIQHC = half;
-  a_.state->FTOTLQ = half + a_.state->FWATER;
+  const double whole = a_.state->FLIQHC;
+  a_.state->FVAPOR = share * whole;
+  a_.state->FLIQHC = (1.0 - share) * whole;
+  a_.state->FTOTLQ = a_.state->FLIQHC + a_.state->FWATER;
   return true;
 }
 

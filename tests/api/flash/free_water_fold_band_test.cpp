@@ -153,7 +153,10 @@ TEST(FreeWaterFoldBand, FixedStatesBelowTheFoldAreTheModelsSplit) {
 // and at 301.0 K and 7530-7565 kPa, between states answered a vapour of 0.40 and 0.34 (0.41 and
 // 0.28 at 301.0 K), where its check took the liquid's trial for a vapour at its partial
 // pressure, and refused 301.1 K at 7535-7540 kPa (-110), where 41 = 3, 1000 and 45 answered
-// the split; 41 = 3 of the set with liquid-liquid K-values answered the lone liquid too.
+// the split; 41 = 3 of the set with liquid-liquid K-values answered the lone liquid too. Just
+// below the fold, at 301.15 K, 41 = 2 and -1 refused 7545 kPa -110 and answered 7550 kPa one
+// liquid, where the other routes answer a vapour of 0.354 and 0.314: the split from the lone
+// liquid's trial fell onto the liquid from its even start.
 TEST(FreeWaterFoldBand, FixedStatesBesideTheBubbleLineAreTheModelsSplit) {
   testing_support::StopThrows stop;
   const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
@@ -164,7 +167,8 @@ TEST(FreeWaterFoldBand, FixedStatesBesideTheBubbleLineAreTheModelsSplit) {
   };
   const std::vector<State> states{{300.9, 7510.0}, {300.9, 7515.0}, {300.9, 7520.0},
                                   {301.0, 7530.0}, {301.0, 7545.0}, {301.0, 7565.0},
-                                  {301.1, 7535.0}, {301.1, 7540.0}};
+                                  {301.1, 7535.0}, {301.1, 7540.0}, {301.15, 7545.0},
+                                  {301.15, 7550.0}};
   const std::vector<double> z = feed();
   const std::vector<Real> zd = dryOf(z);
   for (const State& st : states) {
