@@ -161,6 +161,41 @@ PseudoCriticalLine pseudoCriticalLine(std::int32_t n, double t, double p,
   return {p / c.pc, flash::reducedPseudoVapourPressure(tr, wLine)};
 }
 
+// The liquids' ln phi as the first pass of keepTwoLiquids evaluated them, for its later passes.
+std::array<double, kLda> heldLiquidOne, heldLiquidTwo;
+
+// One pass of keepTwoLiquids: the pair K-values of the vapour Y against each liquid (FWK1,
+// FWK2) and the liquids' terms (FWG1, FWG2). Only Y changes from pass to pass; the liquids,
+// T and P do not. So once HELD, each liquid's ln phi of the first pass is put back and kept
+// by the pair call instead of being evaluated again: the same K-values and terms, without
+// the liquids' two evaluations of every pass. The first pass evaluates both and sets HELD
+// where the route allows it (pairLiquidReusable). A pair call's status is that of its last
+// evaluation, the liquid's, which the first pass checked; a call that keeps its liquid has
+// none of its own. False where an evaluated liquid failed.
+bool vapourAgainstLiquids(flash::IsothermalFlash& a, std::span<const double> y,
+                          const flash::LiquidLiquidArrays& kept, std::size_t ncomp, bool& held) {
+  const auto pair = [&](std::span<const double> x, std::span<double> k, std::int32_t call) {
+    return pairKValues(a.NCOMP, y, x, k, a.state->T, a.state->P, call, a.IPRES, a.KLLE) <= 0;
+  };
+  const std::span<double> one(heldLiquidOne.data(), std::min(ncomp, kLda));
+  const std::span<double> two(heldLiquidTwo.data(), std::min(ncomp, kLda));
+  if (held) {
+    putLiquidLnPhi(one);
+    pair(kept.FWX1, kept.FWK1, kPairKeepLiquid);
+    putLiquidLnPhi(two);
+    pair(kept.FWX2, kept.FWK2, kPairKeepBoth);
+    return true;
+  }
+  const bool reusable = ncomp <= kLda && pairLiquidReusable();
+  if (!pair(kept.FWX1, kept.FWK1, kPairBothPhases)) return false;
+  liquidTerms(kept.FWG1);
+  const bool tookOne = reusable && takeLiquidLnPhi(one);
+  if (!pair(kept.FWX2, kept.FWK2, kPairKeepVapour)) return false;
+  liquidTerms(kept.FWG2);
+  held = tookOne && takeLiquidLnPhi(two);
+  return true;
+}
+
 }  // namespace
 
 bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w) {
@@ -205,20 +240,12 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   // bestScale).
   bool settled = false;
   bool circling = false;
+  bool held = false;
   double bestChange = std::numeric_limits<double>::infinity();
   double bestScale = 0.0;
   std::int32_t sinceBest = 0;
   for (std::int32_t pass = 1; pass <= kVapourPasses && !settled && !circling; ++pass) {
-    if (pairKValues(a.NCOMP, y, kept.FWX1, kept.FWK1, a.state->T, a.state->P, kPairBothPhases,
-                    a.IPRES, a.KLLE) > 0) {
-      return false;
-    }
-    liquidTerms(kept.FWG1);
-    if (pairKValues(a.NCOMP, y, kept.FWX2, kept.FWK2, a.state->T, a.state->P, kPairKeepVapour,
-                    a.IPRES, a.KLLE) > 0) {
-      return false;
-    }
-    liquidTerms(kept.FWG2);
+    if (!vapourAgainstLiquids(a, y, kept, ncomp, held)) return false;
     settled = true;
     double change = 0.0;
     double scale = 0.0;

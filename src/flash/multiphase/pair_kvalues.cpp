@@ -55,6 +55,24 @@ void liquidTerms(std::span<double> g) {
 
 bool ownPairKValueRoutine() { return current == &equilibrium::KCPAIR; }
 
+bool pairLiquidReusable() {
+  constexpr std::int32_t kKOption = 1;  // the K option word pairKValues passes
+  return ownPairKValueRoutine() && equilibrium::pairKeepsLiquidExactly(kKOption);
+}
+
+bool takeLiquidLnPhi(std::span<double> lnphi) {
+  const std::int32_t size = problem::FWPART.realSize(kLiquidLnPhiArray);
+  if (lnphi.empty() || size < static_cast<std::int32_t>(lnphi.size())) return false;
+  const std::int32_t offset = problem::FWPART.realOffset(kLiquidLnPhiArray);
+  storage::CORSTO.reals(offset + 1, static_cast<std::int32_t>(lnphi.size())).copyTo(lnphi);
+  return true;
+}
+
+void putLiquidLnPhi(std::span<const double> lnphi) {
+  const std::int32_t offset = problem::FWPART.realOffset(kLiquidLnPhiArray);
+  storage::CORSTO.reals(offset + 1, static_cast<std::int32_t>(lnphi.size())).assign(lnphi);
+}
+
 ScopedPairKValueRoutine::ScopedPairKValueRoutine(PairKValueRoutine routine) : previous_(current) {
   current = routine;
 }

@@ -22,6 +22,8 @@ using PairKValueRoutine = void (*)(std::int32_t nck, std::int32_t ncomp, std::sp
 inline constexpr std::int32_t kPairBothPhases = 12;
 inline constexpr std::int32_t kPairKeepLiquid = 112;
 inline constexpr std::int32_t kPairKeepVapour = 1012;
+// Both the vapour and the liquid of the previous call kept.
+inline constexpr std::int32_t kPairKeepBoth = 1112;
 
 // The K-values y/x of the pair at T, P as the three-phase flashes ask for them: both counts
 // NCOMP, derivative request 0, K option word 1, pressure factors 1.0. KPHASE one of the call
@@ -40,6 +42,17 @@ bool ownPairKValueRoutine();
 // exp of the liquid terms (ln phi of the liquid) that the last pair call left in the flash
 // work space, into G; 1.0 where the work space does not hold them.
 void liquidTerms(std::span<double> g);
+
+// Whether a pair call that keeps its liquid (kPairKeepLiquid, kPairKeepBoth) gives exactly
+// what a call evaluating that liquid again gives, once putLiquidLnPhi has put back the ln phi
+// an evaluation of the liquid left (saved by takeLiquidLnPhi): the library's own routine, on
+// a route that reads the liquid only through those terms.
+bool pairLiquidReusable();
+
+// ln phi of the liquid of the last pair call, from the flash work space into LNPHI (false,
+// nothing copied, where the work space holds fewer values), and put back from LNPHI.
+bool takeLiquidLnPhi(std::span<double> lnphi);
+void putLiquidLnPhi(std::span<const double> lnphi);
 
 // While alive, the three-phase flashes call ROUTINE for their pair K-values.
 class ScopedPairKValueRoutine {

@@ -692,6 +692,20 @@ void finishRoute(Pair& s, Next next) {
 
 }  // namespace
 
+bool pairKeepsLiquidExactly(std::int32_t kcopt) {
+  const std::int32_t code = methods::KMCTL.kvalue.code;
+  const std::int32_t rigorousFlag = optionDigit(methods::MSPTRS.classes(1).optionWord, 3);
+  if (code == kNoComputation) return false;
+  if (rigorousFlag != 1 && decodeKOption(kcopt).rigorous == 0) return false;
+  const bool otherRoute =
+      code == kRaoultHenry || code == kChart || isCorrelation(code) || isUser(code);
+  const bool fugacity = methods::KMCTL.kvalue.option == 3 || !otherRoute;
+  // The sour-water, electrolyte and Henry steps reread or rewrite the liquid's terms, and the
+  // free water beside the equilibrium one reads the liquid's pressure slope.
+  return fugacity && !services::LMCODB(code) && methods::KMCTL.henryFlag == 0 &&
+         problem::THCTL.waterOption != kFreeWaterBesideEquilibrium;
+}
+
 void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
             std::span<const double> x, std::span<double> k, double t, double p, double& zv,
             double& zl, std::int32_t kccall, std::int32_t kcdrv, std::int32_t kcopt,

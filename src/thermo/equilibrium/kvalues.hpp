@@ -182,6 +182,13 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
             std::int32_t& ierr, double fy, double fx, std::span<std::int32_t> iflag,
             std::int32_t reserved, std::int32_t& ifugst);
 
+// Whether a KCPAIR call with the K option word KCOPT that keeps the liquid of the previous
+// call (hundreds digit of KCCALL) forms exactly the K-values and liquid terms of one that
+// evaluates that liquid again, provided work array 9 holds what an evaluation of it left
+// there: true where the current set takes the fugacity route without the sour-water,
+// electrolyte or Henry steps and without free water beside the equilibrium water.
+bool pairKeepsLiquidExactly(std::int32_t kcopt);
+
 // =======================================================================================
 // KCMODL
 // =======================================================================================

@@ -9,12 +9,15 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
@@ -23,6 +26,7 @@
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/fluid_systems.hpp"
+#include "thermo/equilibrium/kvalues.hpp"
 
 namespace {
 namespace three_phase_pr_cases {
@@ -339,6 +343,69 @@ TEST_F(ThreePhasePengRobinson, SplitNewtonConvergesItsTraceRowsWithTheFactorised
       for (std::size_t k : {kHydrocarbon, kAqueous}) {
         EXPECT_NEAR(static_cast<double>(lf[k][i] - lf[kVapour][i]), 0.0, 1e-9)
             << "component " << i << " phase " << k;
+      }
+    }
+  }
+}
+
+// The engine's own pair routine behind another address: the three-phase flashes then take it
+// for a stand-in and evaluate both liquids in every pass of keepTwoLiquids.
+void ownRoutineUnrecognised(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
+                            std::span<const double> x, std::span<double> k, double t, double p,
+                            double& zv, double& zl, std::int32_t kccall, std::int32_t kcdrv,
+                            std::int32_t kcopt, std::int32_t& ierr, double fy, double fx,
+                            std::span<std::int32_t> iflag, std::int32_t reserved,
+                            std::int32_t& ifugst) {
+  equilibrium::KCPAIR(nck, ncomp, y, x, k, t, p, zv, zl, kccall, kcdrv, kcopt, ierr, fy, fx, iflag,
+                      reserved, ifugst);
+}
+
+// What keepTwoLiquids leaves: the flash's X, Y and XK and the kept two-liquid arrays.
+std::vector<std::vector<double>> keptAnswer(const Flash& f) {
+  const std::size_t n = f.z.size();
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+  std::vector<std::vector<double>> out;
+  for (std::span<double> v : {f.a.X.first(n), f.a.Y.first(n), f.a.XK.first(n), kept.FWK1,
+                              kept.FWK2, kept.FWG1, kept.FWG2, kept.DCOEF, kept.FWYV}) {
+    out.emplace_back(v.begin(), v.end());
+  }
+  return out;
+}
+
+// keepTwoLiquids evaluates the two liquids once and holds their ln phi over its passes, since
+// only the vapour they would form changes: the answer is the same to the last bit as when
+// both liquids are evaluated in every pass, where the vapour settles (5000 kPa) and far above
+// the liquids' bubble point (40,000 kPa), where it never does and the passes stop circling.
+TEST_F(ThreePhasePengRobinson, HeldLiquidsGiveTheVapourOfLiquidsEvaluatedEveryPass) {
+  const std::vector<double> z{0.000001, 0.5, 0.499999};
+  Flash split(z, kT, kP);
+  flash::FLASTP(split.a);
+  ASSERT_EQ(split.a.IFFAIL, 0);
+  ASSERT_GT(flash::MPFRC1(), 0.0) << "two liquids";
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(z.size());
+  const std::vector<double> x1(kept.FWX1.begin(), kept.FWX1.end());
+  const std::vector<double> x2(kept.FWX2.begin(), kept.FWX2.end());
+  const double share1 = flash::MPFRC1();
+  const std::vector<double> startK{10.0, 0.01, 0.1};
+  for (const double p : {kP, 40000.0}) {
+    SCOPED_TRACE(p);
+    const auto answer = [&](bool held) {
+      std::unique_ptr<multiphase::ScopedPairKValueRoutine> stand;
+      if (!held) {
+        stand = std::make_unique<multiphase::ScopedPairKValueRoutine>(&ownRoutineUnrecognised);
+      }
+      Flash f(z, kT, p);
+      const std::int64_t calls = multiphase::pairKValueCalls();
+      EXPECT_TRUE(multiphase::keepTwoLiquids(f.a, x1, x2, share1, startK));
+      EXPECT_GE(multiphase::pairKValueCalls() - calls, 6) << "three passes or more";
+      return keptAnswer(f);
+    };
+    const auto held = answer(true);
+    const auto everyPass = answer(false);
+    ASSERT_EQ(held.size(), everyPass.size());
+    for (std::size_t a = 0; a < held.size(); ++a) {
+      for (std::size_t i = 0; i < z.size(); ++i) {
+        EXPECT_EQ(held[a][i], everyPass[a][i]) << "array " << a << " component " << i;
       }
     }
   }
