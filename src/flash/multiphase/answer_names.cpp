@@ -203,6 +203,44 @@ flash::SplitVerdict loneVapourVerdict(flash::IsothermalFlash& a, std::size_t w) 
   return flash::SplitVerdict::Unstable;
 }
 
+// The one hydrocarbon phase beside free water of nameFreeWaterAnswer: its water-free
+// hydrocarbons, scratch for the phase, the water's index, its amount and water share.
+struct LoneLiquid {
+  std::span<const double> dry;
+  std::span<double> wet;
+  std::size_t w;
+  double amount, ownWater, ywd, xwd;  // the set's water words as the flash left them
+};
+
+// A vapour of A beside free water that the rule names a liquid, where the liquid's saturated
+// water is more than all the water there is: the lone liquid of the hydrocarbons DRY holding
+// all of it, as a flash that meets the phase alone answers it (a phase alone, renamed the
+// liquid, keeps all its water). Kept as the vapour and free water, the answer hung on the
+// route: nitrogen / methane / n-pentane with 0.5 % water at 370 K and 25,000 kPa was that
+// pair on some routes and one liquid on the others. Settled where A now holds the lone liquid;
+// Stable (A untouched, the set's water words given back) where the liquid would not hold it all
+// (LIQUIDHOLDSALL false) or the rule does not name it a liquid too. E.WET scratch.
+flash::SplitVerdict loneLiquidHoldingAllWater(flash::IsothermalFlash& a, const LoneLiquid& e,
+                                              bool liquidHoldsAll) {
+  const double water = e.amount * e.ownWater + a.state->FWATER;
+  const double lone = water / (e.amount * (1.0 - e.ownWater) + water);
+  bool named = false, vapour = true;
+  if (liquidHoldsAll && lone >= 0.0 && lone < 1.0) {
+    for (std::size_t i = 0; i < e.wet.size(); ++i) {
+      e.wet[i] = i == e.w ? lone : e.dry[i] * (1.0 - lone);
+    }
+    vapour = singlePhaseVapour(a.NCOMP, a.state->T, a.state->P, e.wet, named);
+  }
+  if (named && !vapour && putFreeWaterPhase(a, false, e.wet, e.w, e.amount, e.ownWater)) {
+    a.state->FWATER = 0.0;
+    a.state->FTOTLQ = a.state->FLIQHC;
+    return flash::SplitVerdict::Settled;
+  }
+  problem::THCTL.ywd = e.ywd;
+  problem::THCTL.xwd = e.xwd;
+  return flash::SplitVerdict::Stable;
+}
+
 }  // namespace
 
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
@@ -289,8 +327,12 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   }
   // Not renamed, the phase holds its own name's saturated water at its own hydrocarbons: the
   // flash's water words can be those of another phase it weighed (a methane-rich liquid's
-  // solubility taken at a heavier liquid's).
-  if (ownVapour != hasVapour) return keep();
+  // solubility taken at a heavier liquid's). A vapour the rule names a liquid that would hold
+  // all the water is that lone liquid.
+  if (ownVapour != hasVapour) {
+    return loneLiquidHoldingAllWater(a, {dryPhase, wet, w, amount, ownWater, ywd, xwd},
+                                     !vapour && !(leftOver > kFreeWaterNoPhase));
+  }
   const double ownSaturated = saturatedWater(a, hasVapour, dryPhase, w, ownWater, wet, k);
   if (!std::isfinite(ownSaturated) || holdsItsSaturation(ownWater, ownSaturated)) return keep();
   const double ownLeftOver =
