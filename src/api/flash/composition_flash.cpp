@@ -485,7 +485,8 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
          ++k) {
       const std::int32_t ierr = searchScannedBracket(idebug, unit, in, ha, hb, !inside, searched);
       if (ierr == 0) return 0;
-      // The bracket's own temperatures: a word whose fixed-state flash meets VFRAC answers.
+      // A search ended on a jump: a temperature word of the bracket meeting VFRAC answers.
+      if (ierr != kFractionJump && status != kFractionJump) continue;
       const FractionScan::WordOutcome w = scan.wordMeeting(
           in.tol, StreamVector(vectors.feed), vectors.vap, vectors.liq, vectors.wat, vectors.k);
       if (w == FractionScan::WordOutcome::Met) return 0;
@@ -495,8 +496,7 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
     if (refusalLinesSaid() != linesBefore) break;
   }
   if (secondLiquid) return kFractionSecondLiquid;
-  // A jump reported where the fixed-state flashes hold the fraction between neighbouring
-  // temperature words: the state exists, and no word meets it to TOL.
+  // A jump where neighbouring temperature words hold the fraction: no word meets it to TOL.
   if (status == kFractionJump && words) {
     restoreFractionWordMiss(*words);
     return kFractionBracketLimit;

@@ -49,7 +49,8 @@ class FractionScan {
             // lies across VFRAC
   };
 
-  // After the enthalpy search in the last bracket found no answer: the temperatures of the
+  // After the enthalpy search in the last bracket found no answer, where a search ended on a
+  // jump of the fraction (the caller's rule; a search stopped by MAXIT stays so): the
   // bracket's two fixed-state flashes, their fractions on either side of VFRAC, bisected by
   // fixed-state flashes to neighbouring temperature words (an end of one phase first towards
   // the boundary, to a two-phase flash across VFRAC). Near a critical point the enthalpy
