@@ -472,6 +472,7 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
   // Where the scan finds no bracket that answers, it is taken again with the steps from one
   // phase to two probed inside (FractionScan::probeInside).
   bool secondLiquid = false;
+  std::optional<FractionWordMiss> words;
   SearchedBrackets searched;
   for (const bool inside : {false, true}) {
     FractionScan scan(tStart, in.vfrac);
@@ -484,11 +485,23 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
          ++k) {
       const std::int32_t ierr = searchScannedBracket(idebug, unit, in, ha, hb, !inside, searched);
       if (ierr == 0) return 0;
+      // A search ended on a jump: a temperature word of the bracket meeting VFRAC answers.
+      if (ierr != kFractionJump && status != kFractionJump) continue;
+      const FractionScan::WordOutcome w = scan.wordMeeting(
+          in.tol, StreamVector(vectors.feed), vectors.vap, vectors.liq, vectors.wat, vectors.k);
+      if (w == FractionScan::WordOutcome::Met) return 0;
+      if (w == FractionScan::WordOutcome::Words && !words) words = lastFractionWordMiss();
     }
     if (!inside) secondLiquid = scan.secondLiquidHoldsFraction();
     if (refusalLinesSaid() != linesBefore) break;
   }
-  return secondLiquid ? kFractionSecondLiquid : status;
+  if (secondLiquid) return kFractionSecondLiquid;
+  // A jump where neighbouring temperature words hold the fraction: no word meets it to TOL.
+  if (status == kFractionJump && words) {
+    restoreFractionWordMiss(*words);
+    return kFractionBracketLimit;
+  }
+  return status;
 }
 
 // A pure fluid (pure_fluid_saturation.hpp) at its boiling point at P, searched from TEMPIN:

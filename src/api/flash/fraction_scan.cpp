@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/flash/fraction_word_miss.hpp"
 #include "api/flash/unit_conversions.hpp"
 
 namespace api_flash {
@@ -139,7 +140,98 @@ bool FractionScan::pairBrackets(const Side& a, const Side& b, StreamVector feed,
   if (narrowed && std::abs(other.f) > kScanJumpMiss) return false;
   ha = std::min(exact.h, other.h);
   hb = std::max(exact.h, other.h);
+  bracketA_ = exact;
+  bracketB_ = other;
   return ha < hb;
+}
+
+// The temperature word of T (K): neighbouring words bound the bisection of wordMeeting.
+float FractionScan::wordOf(double t) {
+  return static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
+}
+
+// Whether the last flash of flashAt holds two phases, each at least the floor of the feed.
+bool FractionScan::lastTwoPhases(StreamVector feed, std::span<const float> vap,
+                                 std::span<const float> liq, std::span<const float> wat) const {
+  constexpr double kPhaseFloor = 1e-6;  // the least share a flash shows as a phase
+  if (lastOnePhase_) return false;
+  const double rate = feed(kRate);
+  for (const std::span<const float> v : {vap, liq, wat}) {
+    const double share = static_cast<double>(v[kRate - 1]) / rate;
+    if (share > 0.0 && share < kPhaseFloor) return false;
+  }
+  return true;
+}
+
+FractionScan::WordOutcome FractionScan::wordMeeting(double tol, StreamVector feed,
+                                                    std::span<float> vap, std::span<float> liq,
+                                                    std::span<float> wat, std::span<float> kvec) {
+  Side below = bracketA_.f < 0.0 ? bracketA_ : bracketB_;
+  Side above = bracketA_.f < 0.0 ? bracketB_ : bracketA_;
+  if (!(below.f < 0.0) || !(above.f > 0.0) || (below.onePhase && above.onePhase))
+    return WordOutcome::None;
+  // One end holding one phase (a dense fluid named a liquid or a vapour past the boundary): the
+  // step is bisected towards the boundary until a two-phase flash lies across VFRAC from the
+  // two-phase end.
+  if (below.onePhase || above.onePhase) {
+    Side& two = below.onePhase ? above : below;
+    Side& one = below.onePhase ? below : above;
+    if (!twoPhaseAcross(two, one, feed, vap, liq, wat, kvec)) return WordOutcome::None;
+  }
+  return wordsBetween(tol, below, above, feed, vap, liq, wat, kvec);
+}
+
+// Bisects the step from TWO, a two-phase flash, to ONE, a one-phase flash, towards the boundary
+// between them: true where a two-phase flash there lies across VFRAC from TWO, which it then
+// replaces ONE as (TWO left as the nearest two-phase flash on its own side).
+bool FractionScan::twoPhaseAcross(Side& two, Side& one, StreamVector feed, std::span<float> vap,
+                                  std::span<float> liq, std::span<float> wat,
+                                  std::span<float> kvec) {
+  constexpr int kBisections = 40;  // from a 1 K step to the words' last places, and beyond
+  for (int k = 0; k < kBisections; ++k) {
+    const double m = 0.5 * (two.t + one.t);
+    if (wordOf(m) == wordOf(two.t) || wordOf(m) == wordOf(one.t)) return false;
+    double f = 0.0, h = 0.0;
+    if (flashAt(m, feed, vap, liq, wat, kvec, f, h) != 0) return false;
+    const Side at{m, f, h, true, false, false, lastOnePhase_};
+    if (at.onePhase) {
+      one = at;
+    } else if ((f < 0.0) == (two.f < 0.0)) {
+      two = at;
+    } else {
+      one = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The two-phase flashes BELOW and ABOVE VFRAC bisected to neighbouring temperature words
+// (wordMeeting).
+FractionScan::WordOutcome FractionScan::wordsBetween(double tol, Side below, Side above,
+                                                     StreamVector feed, std::span<float> vap,
+                                                     std::span<float> liq, std::span<float> wat,
+                                                     std::span<float> kvec) {
+  constexpr int kBisections = 40;  // from a 1 K step to the words' last places, and beyond
+  // To neighbouring words, then the nearer of the two flashed again: the vectors hold it.
+  double f = 0.0, h = 0.0;
+  for (int k = 0; k < kBisections; ++k) {
+    const double m = 0.5 * (below.t + above.t);
+    if (wordOf(m) == wordOf(below.t) || wordOf(m) == wordOf(above.t)) {
+      const Side& nearer = std::abs(below.f) < std::abs(above.f) ? below : above;
+      if (std::abs(nearer.f) <= tol && flashAt(nearer.t, feed, vap, liq, wat, kvec, f, h) == 0 &&
+          std::abs(f) <= tol && lastTwoPhases(feed, vap, liq, wat)) {
+        return WordOutcome::Met;
+      }
+      noteFractionWordMiss(below.f + vfrac_, above.f + vfrac_, true);
+      return WordOutcome::Words;
+    }
+    if (flashAt(m, feed, vap, liq, wat, kvec, f, h) != 0 || !lastTwoPhases(feed, vap, liq, wat))
+      return WordOutcome::None;
+    if (f == 0.0) return WordOutcome::Met;
+    (f < 0.0 ? below : above) = {m, f, h, true, false, false, false};
+  }
+  return WordOutcome::None;
 }
 
 // The answered flash of SIDE next to the refused one at T: the fraction can pass VFRAC between

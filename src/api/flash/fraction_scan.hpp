@@ -39,6 +39,29 @@ class FractionScan {
   // The fixed-state flashes taken so far.
   std::int32_t flashes() const { return flashes_; }
 
+  // What the temperatures of the last bracket hold (wordMeeting).
+  enum class WordOutcome {
+    Met,    // a temperature word whose fixed-state flash meets VFRAC to TOL: its flash is left
+            // in the vectors
+    Words,  // two neighbouring words whose fractions lie on either side of VFRAC, each further
+            // than TOL from it (noted as the search's word miss)
+    None,   // neither: a flash between them failed or held one phase, or no two-phase flash
+            // lies across VFRAC
+  };
+
+  // After the enthalpy search in the last bracket found no answer, where a search ended on a
+  // jump of the fraction (the caller's rule; a search stopped by MAXIT stays so): the
+  // bracket's two fixed-state flashes, their fractions on either side of VFRAC, bisected by
+  // fixed-state flashes to neighbouring temperature words (an end of one phase first towards
+  // the boundary, to a two-phase flash across VFRAC). Near a critical point the enthalpy
+  // flashes in such a bracket can land on a one-phase state of the same enthalpy (carbon
+  // dioxide for storage at 7720 kPa, 0.98: every trial between 0.66 and the dew point named
+  // the feed a liquid), while the fixed-state flashes hold the fraction between two words
+  // 4e-6 K apart near 302.0596 K. TOL the tolerance on the fraction. The feed's temperature
+  // word is put back as it was.
+  WordOutcome wordMeeting(double tol, StreamVector feed, std::span<float> vap, std::span<float> liq,
+                          std::span<float> wat, std::span<float> kvec);
+
   // Whether the fraction lies where the route's own flashes are refused for a second liquid the
   // set cannot report: the flash at TSTART was so refused, or on one side the fractions of two
   // answered flashes came closer to VFRAC and the next flash out was so refused. Where the scan
@@ -68,6 +91,14 @@ class FractionScan {
   bool bracketAtEdge(const Side& a, const Side& b, StreamVector feed, std::span<float> vap,
                      std::span<float> liq, std::span<float> wat, std::span<float> kvec, double& ha,
                      double& hb);
+  static float wordOf(double t);
+  bool twoPhaseAcross(Side& two, Side& one, StreamVector feed, std::span<float> vap,
+                      std::span<float> liq, std::span<float> wat, std::span<float> kvec);
+  WordOutcome wordsBetween(double tol, Side below, Side above, StreamVector feed,
+                           std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                           std::span<float> kvec);
+  bool lastTwoPhases(StreamVector feed, std::span<const float> vap, std::span<const float> liq,
+                     std::span<const float> wat) const;
   bool step(Side& side, double sign, StreamVector feed, std::span<float> vap,
             std::span<float> liq, std::span<float> wat, std::span<float> kvec, double& ha,
             double& hb);
@@ -80,6 +111,7 @@ class FractionScan {
   bool probesInside_ = false;
   bool lastOnePhase_ = false;  // the last flash of flashAt held the feed in one phase
   Side up_, down_;
+  Side bracketA_, bracketB_;  // the two flashes of the last bracket (pairBrackets)
 };
 
 }  // namespace api_flash

@@ -15,9 +15,11 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -191,6 +193,88 @@ TEST(VapourFractionWords, BesideTheCriticalPointAnsweredOrRefusedBetweenWords) {
       }
       PACLOS();
     }
+  }
+}
+
+// Carbon dioxide for storage (outside_feeds.hpp) at 7720 kPa, above its critical pressure
+// (about 7655 kPa): two phases from 301.745 to 302.060 K, the fraction rising from 0 to 0.986
+// at the last temperature word of two phases, past which the dense fluid is named a liquid.
+// 0.98 lies between neighbouring words 4.2e-6 K apart, where the fraction steps by 1.7e-3. The
+// search's enthalpy flashes between a fraction of 0.66 and the dew point landed on the one-phase
+// state of the same enthalpy, and every route refused -1030, "no state has VFRAC", even at a
+// TOL the word beside 0.98 meets. At TOL 1e-3 the call is answered: the fraction within TOL,
+// its phases the equilibrium of the tests' own equation (phase_judge) at the temperature
+// returned within 1e-6. At
+// 1e-6 no word meets it, and the call is refused -1020, its line giving the fractions of the
+// two neighbouring words, which the route's own fixed-state flashes give too. MAXIT 10 keeps
+// the enthalpy search short; under the sanitizers one route.
+TEST(VapourFractionWords, DenseCarbonDioxideAnsweredBetweenWordsOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const search_systems::SearchSystem s =
+      search_systems::searchSystem(outside_feeds::carbonDioxideStorage());
+  const WordGap refused{"CO2 storage at 7720 kPa, 0.98",
+                        outside_feeds::carbonDioxideStorage(),
+                        outside_feeds::carbonDioxideStorageFeed(),
+                        7720.0,
+                        0.98,
+                        1e-6,
+                        300.0,
+                        302.0594,
+                        302.05956};
+  WordGap answered = refused;
+  answered.tol = 1e-3;
+  std::vector<search_systems::RouteCase> routes;
+  for (const bool liquidLiquid : {true, false}) {
+    for (const Route r : search_systems::kCheckedRoutes) routes.push_back({r, liquidLiquid});
+  }
+  if (testing_support::kInstrumented) routes.resize(1);
+  for (const search_systems::RouteCase& r : routes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, fixtures::CubicForm::PengRobinson,
+                                                    r.liquidLiquid, r.route, 300.0, refused.p,
+                                                    refused.z));
+    // Every route answers; the refusal, whose search runs to its end, on one route with the
+    // liquid-liquid K-values and one without.
+    const bool refusalToo = r.route.switch41 == 2;
+    for (const WordGap* g : {static_cast<const WordGap*>(&answered), &refused}) {
+      if (g == &refused && !refusalToo) continue;
+      SCOPED_TRACE(search_systems::describe(r) + ", TOL " + std::to_string(g->tol));
+      std::string line;
+      exports_test::VflashCall c;
+      c.type = 12;
+      c.t = g->start;
+      c.p = g->p * 1000.0;
+      c.vfrac = g->vfrac;
+      c.tol = g->tol;
+      c.maxit = 10;
+      c.z = g->z;
+      c.ncomp = static_cast<std::int32_t>(g->z.size());
+      line = printedBy(c);
+      if (g == &refused) {
+        // The route's fixed-state flashes take the pressure word and the feed's words as the
+        // vector flash holds them, whose last places can differ from the call's and move the
+        // fraction by some 5e-6 here.
+        ASSERT_EQ(c.ierr, -1020) << line;
+        double below = 0.0, above = 0.0, lo = 0.0, hi = 0.0;
+        ASSERT_TRUE(stepsPrinted(line, below, above)) << line;
+        neighbouringFractions(*g, lo, hi);
+        EXPECT_LT(below, g->vfrac - g->tol) << line;
+        EXPECT_GT(above, g->vfrac + g->tol) << line;
+        EXPECT_NEAR(below, lo, 1e-5) << line;
+        EXPECT_NEAR(above, hi, 1e-5) << line;
+        continue;
+      }
+      ASSERT_EQ(c.ierr, 0) << line;
+      EXPECT_NEAR(c.fv, g->vfrac, g->tol);
+      EXPECT_GT(c.tOut, 302.05);
+      EXPECT_LT(c.tOut, 302.06);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(s, fixtures::CubicForm::PengRobinson, c.tOut, g->p),
+          {g->z.begin(), g->z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    }
+    PACLOS();
   }
 }
 
