@@ -95,12 +95,15 @@ class SaturationScan {
     flash::clearRouterRefusal();
     if (!fixedStatePhases(stream_, findsP_ ? t_ : x, findsP_ ? x : p_, water_, s,
                           dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled)) {
-      return flash::lastRouterRefusal() == flash::RouterRefusal::None ? Shown::Failed
-                                                                      : Shown::Refused;
+      const flash::RouterRefusal why = flash::lastRouterRefusal();
+      liquidsSplit_ = why == flash::RouterRefusal::SecondLiquid;
+      return why == flash::RouterRefusal::None ? Shown::Failed : Shown::Refused;
     }
+    liquidsSplit_ = false;
     if (dryOnly_ && s.water > kScanPresent) return Shown::Refused;
     const bool vapour = s.vapour > kScanPresent, liquid = s.liquid > kScanPresent;
     incipient_ = dew_ ? s.liquid : s.vapour;
+    liquidsSplit_ = !vapour && liquid && s.split;
     if (vapour && liquid) return Shown::Two;
     if (vapour) return s.readAsGas ? Shown::LiquidAsGas : Shown::Vapour;
     return liquid ? Shown::Liquid : Shown::Failed;
@@ -130,13 +133,13 @@ class SaturationScan {
     for (int k = 0; oneEach && k < kMostScanBisections && std::abs(a - b) > kScanWidth; ++k) {
       const double mid = 0.5 * (a + b);
       const Shown sm = at(mid);
-      if (!answered(sm)) return 0;
+      if (!answered(sm) && !insideTheBand()) return 0;
       if (sm == Shown::Two) {
         out[0] = starts(sa) ? ScanBracket{a, mid} : ScanBracket{b, mid};
         out[1] = {b, mid};
         return starts(sa) && starts(sb) ? 2 : 1;
       }
-      (liquidLike(sm) == liquidLike(sa) ? a : b) = mid;
+      (besideTheLiquid(sm) == liquidLike(sa) ? a : b) = mid;
     }
     return probesInside_ && !farStep_ && starts(sa) && starts(sb) ? bandInside(a, b, out) : 0;
   }
@@ -161,6 +164,17 @@ class SaturationScan {
     }
     return 0;
   }
+
+  // Whether the probe that showed S, met while a liquid is bisected from a vapour, lies on the
+  // liquid's side of the band. A bubble point's probe of two liquids there lies inside the band:
+  // beside a mixture's critical point the route names the vapour of the band's dew end a second
+  // liquid (ethylene / ethane 0.4 / 0.6 at 4950 kPa: liquid below 295.5729 K, vapour and liquid
+  // to about 295.70 K, two liquids to 295.796 K, vapour above), and read as the liquid the
+  // bisection passed the bubble end and narrowed onto the dew end, where no vapour forms.
+  // A set without liquid-liquid K-values refuses those states for the second liquid, and the
+  // bisection stopped there: such a probe lies inside the band too.
+  bool besideTheLiquid(Shown s) const { return liquidLike(s) && !insideTheBand(); }
+  bool insideTheBand() const { return !dew_ && liquidsSplit_; }
 
   // Whether a step whose ends both show the starting phase is probed inside (bandInside).
   void probeInside() { probesInside_ = true; }
@@ -214,6 +228,8 @@ class SaturationScan {
   double t_, p_;
   bool dryOnly_;
   double incipient_ = 0.0;  // the incipient phase's share at the last probe
+  // Whether the last probe showed two liquids and no vapour, or was refused for a second liquid.
+  bool liquidsSplit_ = false;
   bool probesInside_ = false;
   bool startingPair_ = false;
   bool farStep_ = false;

@@ -25,7 +25,9 @@ namespace api_flash {
 // first guess (the carbon-dioxide flood's dew pressure at 443.85 K from 300 times its upper dew
 // pressure); where two steps find one phase named a vapour on one side and
 // a liquid on the other (a band narrower than a step between them, or the fluid's name
-// crossing over beside its critical point), bisected for two phases between them, and where
+// crossing over beside its critical point), bisected for two phases between them (a bubble
+// point's probe there that shows two liquids, or that the route refuses for a second liquid,
+// lies inside the band: beside a critical point the routes name its vapour so), and where
 // both of those phases are ones the point starts from (a dew point's probes read a liquid as the
 // gas), each end of the two phases found is tried. Where the steps find nothing, they are taken
 // again with the inside of each step whose ends both show the starting phase probed at most

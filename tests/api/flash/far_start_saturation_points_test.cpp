@@ -91,5 +91,42 @@ TEST(FarStartSaturationPoints, FloodDewPressureFromStartsFarFromThePoint) {
   }
 }
 
+// The bubble temperature of ethylene / ethane 0.4 / 0.6 at 4950 kPa (295.5729 K), close to the
+// pair's critical pressure, searched from starts on either side. From 289.88 and 301.71 K the
+// search gave no point and the scan of the route's fixed-state flashes stepped over the band of
+// two phases (0.22 K wide); bisecting from the liquid below to the vapour above, it met the
+// band's upper part, where the routes name the vapour a second liquid (or refuse the state for
+// it, in a set without liquid-liquid K-values), took that for the liquid and narrowed onto the
+// dew end: -101 on every checked route. Each start is answered on the boundary of the tests'
+// own equation (support/peng_robinson_reference.hpp) within 1e-6, all liquid.
+TEST(FarStartSaturationPoints, NearCriticalBubbleTemperatureFromEitherSide) {
+  testing_support::StopThrows stop;
+  constexpr std::int32_t kBubbleAtP = 7;
+  constexpr double kPressure = 4950.0;  // kPa
+  const search_systems::SearchSystem pair =
+      search_systems::searchSystem(outside_feeds::ethyleneEthanePair());
+  const std::vector<double> z = outside_feeds::ethyleneEthanePairFeed();
+  // 295.6 K lies inside the band, 280 K in the liquid.
+  const double boundary = search_systems::phaseBoundary(
+      pair, fixtures::CubicForm::PengRobinson, z, false, 0.0, kPressure, 280.0, 295.6, 1e-11);
+  // K: far below and above, and about 2 % either side of the point, where the scan is needed.
+  const double starts[] = {280.0, 289.88, 301.71, 320.0};
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    SCOPED_TRACE(r.name);
+    testing_support::TempDir dir;
+    ASSERT_TRUE(search_systems::openedSearchProblem(dir, pair, fixtures::CubicForm::PengRobinson,
+                                                    r.liquidLiquid, {r.switch41, r.switch45},
+                                                    290.0, kPressure, z));
+    for (const double start : starts) {
+      SCOPED_TRACE("from " + std::to_string(start) + " K");
+      const exports_test::VflashCall c = exports_test::vflash(kBubbleAtP, start, kPressure, z);
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fl, 1.0);
+      EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
+    }
+    PACLOS();
+  }
+}
+
 }  // namespace far_start_saturation_points
 }  // namespace

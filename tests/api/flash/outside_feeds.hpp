@@ -579,6 +579,18 @@ inline const FluidSystem& propylenePropanePair() {
 }
 inline std::vector<double> propylenePropanePairFeed() { return {0.7, 0.3}; }
 
+// Ethylene / ethane alone, 0.4 / 0.6: at 4950 kPa, close to the pair's critical pressure, its
+// band of two phases is some 0.22 K wide (295.573-295.796 K on the tests' own equation).
+// Ethylene's constants above, ethane's as the fixtures'; ethylene / ethane 0.009, as in the
+// splitter's feed.
+inline const FluidSystem& ethyleneEthanePair() {
+  static const FluidSystem s{"C2=/C2 pair",
+                             {ethylene(), fixtures::publishedComponent("ETHANE")},
+                             {0.009}};
+  return s;
+}
+inline std::vector<double> ethyleneEthanePairFeed() { return {0.4, 0.6}; }
+
 // Argon, Ar (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight, normal
 // boiling point, critical temperature, pressure, volume and compressibility factor, acentric
 // factor; the rest nitrogen's).
