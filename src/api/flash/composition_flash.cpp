@@ -475,7 +475,7 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
   std::optional<FractionWordMiss> words;
   SearchedBrackets searched;
   for (const bool inside : {false, true}) {
-    FractionScan scan(tStart, in.vfrac);
+    FractionScan scan(tStart, in.vfrac, in.tol);
     if (inside) scan.probeInside();
     double ha = 0.0, hb = 0.0;
     for (int k = 0; k < kMostScannedBrackets &&
@@ -483,6 +483,7 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
                               vectors.k, ha, hb) &&
                     refusalLinesSaid() == linesBefore;
          ++k) {
+      if (scan.met()) return 0;
       const std::int32_t ierr = searchScannedBracket(idebug, unit, in, ha, hb, !inside, searched);
       if (ierr == 0) return 0;
       // A search ended on a jump: a temperature word of the bracket meeting VFRAC answers.

@@ -49,8 +49,8 @@ std::int32_t FractionScan::flashAt(double t, StreamVector feed, std::span<float>
   return 0;
 }
 
-// The flash of the scan's level on SIDE (SIGN +1 above the start, -1 below): true where it and
-// the side's last flash bracket VFRAC, their enthalpies HA < HB.
+// The flash of the scan's level on SIDE (SIGN +1 above the start, -1 below): true where it meets
+// VFRAC (met), or where it and the side's last flash bracket VFRAC, their enthalpies HA < HB.
 bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<float> vap,
                         std::span<float> liq, std::span<float> wat, std::span<float> kvec,
                         double& ha, double& hb) {
@@ -70,6 +70,10 @@ bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<fl
     const bool besideAnswer = side.answered;
     side.answered = false;
     return besideAnswer && bracketBesideRefusal(side, t, feed, vap, liq, wat, kvec, ha, hb);
+  }
+  if (std::abs(f) <= tol_ && lastTwoPhases(feed, vap, liq, wat)) {
+    met_ = true;
+    return true;
   }
   const Side last = side;
   const bool nearing =
@@ -266,9 +270,10 @@ bool FractionScan::next(StreamVector feed, std::span<float> vap, std::span<float
     bool found = false;
     if (level_ == 0) {
       // The start itself begins both sides.
-      step(up_, 1.0, feed, vap, liq, wat, kvec, ha, hb);
+      const bool met = step(up_, 1.0, feed, vap, liq, wat, kvec, ha, hb) && met_;
       down_ = up_;
       ++level_;
+      if (met) return true;
       continue;
     }
     if (upNext_) {

@@ -23,8 +23,10 @@ namespace api_flash {
 // have ended; the scan goes on past it.
 class FractionScan {
  public:
-  // TSTART the temperature the scan starts from (K); VFRAC the fraction to bracket.
-  FractionScan(double tStart, double vfrac) : start_(tStart), vfrac_(vfrac) {}
+  // TSTART the temperature the scan starts from (K); VFRAC the fraction to bracket; TOL the
+  // tolerance on it of a flash of the scan that answers (met).
+  FractionScan(double tStart, double vfrac, double tol)
+      : start_(tStart), vfrac_(vfrac), tol_(tol) {}
 
   // The next bracket: HA and HB the enthalpies of its two flashes (the feed's enthalpy word
   // times 1e6, the limits of FRACFL), HA < HB. False where the scan has no more. The feed's
@@ -61,6 +63,14 @@ class FractionScan {
   // word is put back as it was.
   WordOutcome wordMeeting(double tol, StreamVector feed, std::span<float> vap, std::span<float> liq,
                           std::span<float> wat, std::span<float> kvec);
+
+  // Whether a flash of the scan met VFRAC to TOL with two phases, each at least the floor of
+  // the feed: next stopped on it, its flash left in the vectors. Where the
+  // fraction lies within TOL of VFRAC over a band of temperatures (a gas whose only other
+  // phase is a trace of water-rich liquid: 0.9995008 to 1e-6 from about 207 to 216 K at
+  // 1108.65 kPa), its pairs are drawn onto neighbouring temperature words of one enthalpy and
+  // the search in them finds nothing, though the flashes hold the fraction.
+  bool met() const { return met_; }
 
   // Whether the fraction lies where the route's own flashes are refused for a second liquid the
   // set cannot report: the flash at TSTART was so refused, or on one side the fractions of two
@@ -109,6 +119,8 @@ class FractionScan {
   std::int32_t flashes_ = 0;
   bool secondLiquidHolds_ = false;
   bool probesInside_ = false;
+  double tol_;
+  bool met_ = false;
   bool lastOnePhase_ = false;  // the last flash of flashAt held the feed in one phase
   Side up_, down_;
   Side bracketA_, bracketB_;  // the two flashes of the last bracket (pairBrackets)

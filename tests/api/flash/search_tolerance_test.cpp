@@ -19,6 +19,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -275,6 +276,62 @@ TEST(VapourFractionWords, DenseCarbonDioxideAnsweredBetweenWordsOnEveryRoute) {
       EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
     }
     PACLOS();
+  }
+}
+
+// The wet gas's components (fluid_systems::wetGas) in a lean gas of nitrogen, carbon dioxide,
+// methane, ethane and propane with 500 ppm water, at 1108.65 kPa: just above its hydrocarbons' dew
+// point the feed's other phase is a trace of water-rich liquid, and the vapour fraction lies within
+// 1e-6 of its value at 210 K over some kelvin. The temperature scan's pairs were drawn onto
+// neighbouring temperature words of one enthalpy, and their searches found nothing: in a set
+// without liquid-liquid K-values every checked route refused the fraction its own fixed-state
+// flash gives at 210 K (-110 from 150 K). Every start now answers: the fraction within TOL, the
+// phases the equilibrium of the tests' own equation at the temperature returned.
+TEST(VapourFractionWords, AFractionHeldOverABandIsAnsweredFromEveryStart) {
+  testing_support::StopThrows stop;
+  const fluid_systems::FluidSystem& gas = fluid_systems::wetGas();
+  const search_systems::SearchSystem s = search_systems::searchSystem(gas);
+  std::vector<double> z{0.03, 0.02, 0.85, 0.07, 0.03, 0.0, 0.0, 0.0};
+  for (double& v : z) v *= 0.9995;
+  z.push_back(0.0005);
+  constexpr double kT = 210.0, kP = 1108.65, kTol = 1e-6;  // K, kPa
+  for (const bool liquidLiquid : {false, true}) {
+    for (const Route route : search_systems::kCheckedRoutes) {
+      // Under the sanitizers one route, the first that refused.
+      if (testing_support::kInstrumented && (liquidLiquid || route.switch41 != 2)) continue;
+      const search_systems::RouteCase r{route, liquidLiquid};
+      testing_support::TempDir dir;
+      ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, fixtures::CubicForm::PengRobinson,
+                                                      liquidLiquid, route, kT, kP, z));
+      exports_test::VflashCall at;
+      at.t = kT;
+      at.p = kP * 1000.0;
+      at.z = z;
+      at.ncomp = static_cast<std::int32_t>(z.size());
+      at.run();
+      ASSERT_EQ(at.ierr, 0) << search_systems::describe(r);
+      ASSERT_GT(at.fl + at.fw, 1e-4) << search_systems::describe(r);
+      for (const double start : {150.0, kT, 300.0}) {
+        SCOPED_TRACE(search_systems::describe(r) + " from " + std::to_string(start) + " K");
+        exports_test::VflashCall c;
+        c.type = 12;
+        c.t = start;
+        c.p = kP * 1000.0;
+        c.vfrac = at.fv;
+        c.tol = kTol;
+        c.z = z;
+        c.ncomp = static_cast<std::int32_t>(z.size());
+        const std::string line = printedBy(c);
+        ASSERT_EQ(c.ierr, 0) << line;
+        EXPECT_NEAR(c.fv, at.fv, kTol);
+        const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+        const phase_judge::Verdict v = phase_judge::judge(
+            search_systems::equationOf(s, fixtures::CubicForm::PengRobinson, c.tOut, kP),
+            {z.begin(), z.end()}, phases);
+        EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+      }
+      PACLOS();
+    }
   }
 }
 
