@@ -150,7 +150,9 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
 // step 2 % (halved, to 0.1 %, where its midpoint no longer splits: a band narrower than it) and
 // each later one sized for a 5 % change of the lighter phase's mass density (at most 20 %, to
 // 1 % of P in at most 40 steps), the split of the midpoint of the last tie line (STABL from its
-// K-values, and from them again where a test showed no split), Vapour where
+// K-values, and from them again where a test showed no split; where that midpoint no longer
+// splits, the tie lines moving in composition faster than their band widens, the midpoint
+// carried on as the last two moved, from then on), Vapour where
 // the lighter phase of the split turns vapour-like by its identity (identifyPhase) while its
 // mass density changes by less than 20 % a step (the pair follows without a break from a
 // vapour and a liquid; a step across which it changes more is taken again at half its size

@@ -228,6 +228,12 @@ constexpr double kPairNarrowestFirst = 1.0e-3;
 // while a step of 0.1 % in P moves the band by some 0.007. The first step is then halved on
 // to this, and from the first tie line found below P each step's feed is the midpoint carried
 // on along the line the midpoints have moved (the last step's shift, scaled to the step).
+// A line found at the first step can move so below it: a later step whose feed, the last tie
+// line's midpoint, no longer splits is taken again from the midpoint carried on, and the band
+// is followed so from then on. Ethylene / ethane 0.4 / 0.6 at 295.72 K and 4950 kPa splits
+// into phases 0.009 apart in ethylene, each step of 0.25 % moving them by some 0.005: halving
+// the steps instead kept them so short that the 40 steps ended at 4736 kPa, short of where the
+// lighter phase turns vapour-like (near 4670 kPa), and the vapour was named a second liquid.
 constexpr double kPairMovingFirst = 1.0e-6;
 // The floor of a mole fraction whose logarithm starts a K-value.
 constexpr double kPairFractionFloor = 1.0e-30;
@@ -350,6 +356,10 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
     STABL(n, t, at, lnk, followsBand ? feed : mid, x, y, frac, isplit, 0, ierr);
     if (ierr != 0 || isplit != 1 || !(frac > kLineShare && frac < 1.0 - kLineShare)) {
       std::copy(tie.begin(), tie.end(), lnk.begin());
+      if (!followsBand && moving.last < 0.0) {
+        followsBand = true;
+        continue;
+      }
       if (step < first) {
         step = std::max(0.5 * step, first);
         continue;

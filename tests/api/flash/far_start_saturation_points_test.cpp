@@ -91,40 +91,49 @@ TEST(FarStartSaturationPoints, FloodDewPressureFromStartsFarFromThePoint) {
   }
 }
 
-// The bubble temperature of ethylene / ethane 0.4 / 0.6 at 4950 kPa (295.5729 K), close to the
-// pair's critical pressure, searched from starts on either side. From 289.88 and 301.71 K the
-// search gave no point and the scan of the route's fixed-state flashes stepped over the band of
-// two phases (0.22 K wide); bisecting from the liquid below to the vapour above, it met the
-// band's upper part, where the routes name the vapour a second liquid (or refuse the state for
-// it, in a set without liquid-liquid K-values), took that for the liquid and narrowed onto the
-// dew end: -101 on every checked route. Each start is answered on the boundary of the tests'
-// own equation (support/peng_robinson_reference.hpp) within 1e-6, all liquid.
-TEST(FarStartSaturationPoints, NearCriticalBubbleTemperatureFromEitherSide) {
+// The bubble (type 7) and dew (type 5) temperatures of ethylene / ethane 0.4 / 0.6 at
+// 4950 kPa (295.5729 and 295.7962 K), close to the pair's critical pressure, searched from
+// starts on either side. From 289.88 and 301.71 K the bubble search gave no point and the scan
+// of the route's fixed-state flashes stepped over the band of two phases (0.22 K wide);
+// bisecting from the liquid below to the vapour above, it met the band's upper part, where the
+// routes named the vapour a second liquid (or refused the state for it, in a set without
+// liquid-liquid K-values), took that for the liquid and narrowed onto the dew end: -101 on
+// every checked route. The dew search of a set without liquid-liquid K-values met the same
+// refusals beside its point and gave -101 from every start. Each start is answered on the
+// boundary of the tests' own equation (support/peng_robinson_reference.hpp) within 1e-6, all
+// liquid at the bubble point and all vapour at the dew point.
+TEST(FarStartSaturationPoints, NearCriticalBubbleAndDewTemperaturesFromEitherSide) {
   testing_support::StopThrows stop;
-  constexpr std::int32_t kBubbleAtP = 7;
   constexpr double kPressure = 4950.0;  // kPa
   const search_systems::SearchSystem pair =
       search_systems::searchSystem(outside_feeds::ethyleneEthanePair());
   const std::vector<double> z = outside_feeds::ethyleneEthanePairFeed();
-  // 295.6 K lies inside the band, 280 K in the liquid.
-  const double boundary = search_systems::phaseBoundary(
-      pair, fixtures::CubicForm::PengRobinson, z, false, 0.0, kPressure, 280.0, 295.6, 1e-11);
-  // K: far below and above, and about 2 % either side of the point, where the scan is needed.
+  struct Point {
+    std::int32_t type;
+    bool dew;
+    double lo, hi;  // K: a bracket of the boundary, 295.6 K inside the band
+  };
+  const Point points[] = {{7, false, 280.0, 295.6}, {5, true, 295.6, 310.0}};
+  // K: far below and above, and about 2 % either side of the points, where the scan is needed.
   const double starts[] = {280.0, 289.88, 301.71, 320.0};
-  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
-    SCOPED_TRACE(r.name);
-    testing_support::TempDir dir;
-    ASSERT_TRUE(search_systems::openedSearchProblem(dir, pair, fixtures::CubicForm::PengRobinson,
-                                                    r.liquidLiquid, {r.switch41, r.switch45},
-                                                    290.0, kPressure, z));
-    for (const double start : starts) {
-      SCOPED_TRACE("from " + std::to_string(start) + " K");
-      const exports_test::VflashCall c = exports_test::vflash(kBubbleAtP, start, kPressure, z);
-      ASSERT_EQ(c.ierr, 0);
-      EXPECT_EQ(c.fl, 1.0);
-      EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
+  for (const Point& pt : points) {
+    const double boundary = search_systems::phaseBoundary(
+        pair, fixtures::CubicForm::PengRobinson, z, false, 0.0, kPressure, pt.lo, pt.hi, 1e-11);
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      SCOPED_TRACE(std::string(r.name) + ", type " + std::to_string(pt.type));
+      testing_support::TempDir dir;
+      ASSERT_TRUE(search_systems::openedSearchProblem(dir, pair, fixtures::CubicForm::PengRobinson,
+                                                      r.liquidLiquid, {r.switch41, r.switch45},
+                                                      290.0, kPressure, z));
+      for (const double start : starts) {
+        SCOPED_TRACE("from " + std::to_string(start) + " K");
+        const exports_test::VflashCall c = exports_test::vflash(pt.type, start, kPressure, z);
+        ASSERT_EQ(c.ierr, 0);
+        EXPECT_EQ(pt.dew ? c.fv : c.fl, 1.0);
+        EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
+      }
+      PACLOS();
     }
-    PACLOS();
   }
 }
 

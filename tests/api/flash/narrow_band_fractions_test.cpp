@@ -54,17 +54,15 @@ double equationVapour(const pr_reference::Cubic& eos, const std::vector<Real>& f
   return static_cast<double>(e.beta[vapour]);
 }
 
-// Near either end of the band and in its middle, at its low and its high pressures. Each state
-// was refused (-1010, -1030; -151 and -160 without the liquid-liquid K-values) before the
-// pair's tie line was followed through bands narrower than its first step.
-TEST(NarrowBandFractions, EthyleneSplitterFeedsFractionsInItsBandAreMet) {
-  testing_support::StopThrows stop;
-  static const search_systems::SearchSystem s =
-      search_systems::searchSystem(outside_feeds::ethyleneEthane());
-  static const std::vector<double> z = outside_feeds::ethyleneEthaneFeed();
+// Each fraction of FRACTIONS at each pressure of PRESSURES (kPa) for the feed Z of S, on every
+// checked route with the liquid-liquid K-values and without, the problem opened at T0 K and
+// the search started from 300 K: met to the call's tolerance, the phases the equation's stable
+// equilibrium at the answer's temperature and pressure, balanced, and the equation's own split
+// there holding the same vapour fraction.
+void expectFractionsMet(const search_systems::SearchSystem& s, const std::vector<double>& z,
+                        double t0, const std::vector<double>& pressures,
+                        const std::vector<double>& fractions) {
   const std::vector<Real> feed = flashedFeed(z);
-  std::vector<double> pressures{4700.0, 4800.0};
-  if (!testing_support::kInstrumented) pressures.insert(pressures.end(), {4900.0, 4950.0});
   // Every checked route, with the liquid-liquid K-values and without.
   std::vector<search_systems::RouteCase> routes;
   for (const search_systems::Route& route : search_systems::kCheckedRoutes) {
@@ -73,9 +71,9 @@ TEST(NarrowBandFractions, EthyleneSplitterFeedsFractionsInItsBandAreMet) {
   for (const search_systems::RouteCase& r : routes) {
     testing_support::TempDir dir;
     ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, CubicForm::PengRobinson,
-                                                    r.liquidLiquid, r.route, 288.0, 4700.0, z));
+                                                    r.liquidLiquid, r.route, t0, pressures[0], z));
     for (const double p : pressures) {
-      for (const double vfrac : {0.02, 0.5, 0.98}) {
+      for (const double vfrac : fractions) {
         SCOPED_TRACE(std::to_string(vfrac) + " at " + std::to_string(p) + " kPa, " + describe(r));
         exports_test::VflashCall a;
         a.type = kVapourFraction;
@@ -86,7 +84,8 @@ TEST(NarrowBandFractions, EthyleneSplitterFeedsFractionsInItsBandAreMet) {
         a.vfrac = vfrac;
         a.tol = kTolerance;
         a.run();
-        ASSERT_EQ(a.ierr, 0);
+        EXPECT_EQ(a.ierr, 0);
+        if (a.ierr != 0) continue;
         EXPECT_NEAR(a.fv, vfrac, kTolerance);
         EXPECT_EQ(a.fw, 0.0);
         const pr_reference::Cubic eos =
@@ -98,6 +97,32 @@ TEST(NarrowBandFractions, EthyleneSplitterFeedsFractionsInItsBandAreMet) {
     }
     PACLOS();
   }
+}
+
+// Near either end of the band and in its middle, at its low and its high pressures. Each state
+// was refused (-1010, -1030; -151 and -160 without the liquid-liquid K-values) before the
+// pair's tie line was followed through bands narrower than its first step.
+TEST(NarrowBandFractions, EthyleneSplitterFeedsFractionsInItsBandAreMet) {
+  testing_support::StopThrows stop;
+  static const search_systems::SearchSystem s =
+      search_systems::searchSystem(outside_feeds::ethyleneEthane());
+  std::vector<double> pressures{4700.0, 4800.0};
+  if (!testing_support::kInstrumented) pressures.insert(pressures.end(), {4900.0, 4950.0});
+  expectFractionsMet(s, outside_feeds::ethyleneEthaneFeed(), 288.0, pressures, {0.02, 0.5, 0.98});
+}
+
+// Ethylene / ethane 0.4 / 0.6 at 4950 kPa, where the band (295.5729 to 295.7962 K) lies just
+// below the pair's critical pressure: the fraction 0.9 lies near 295.774 K, in the band's upper
+// part, where the routes named the vapour a second liquid: the search was refused on every
+// checked route, -1030 with the liquid-liquid K-values (the fraction jumped past 0.9 where the
+// names changed) and -251 without (a limit not found beside states refused for a second
+// liquid). Each search there costs some 0.4 s, so the instrumented builds leave it out.
+TEST(NarrowBandFractions, EthyleneEthanePairsVapourSideOfItsBandIsMet) {
+  if (testing_support::kInstrumented) GTEST_SKIP() << "some 4 s a build without instruments";
+  testing_support::StopThrows stop;
+  static const search_systems::SearchSystem s =
+      search_systems::searchSystem(outside_feeds::ethyleneEthanePair());
+  expectFractionsMet(s, outside_feeds::ethyleneEthanePairFeed(), 290.0, {4950.0}, {0.9});
 }
 
 }  // namespace narrow_band_fractions

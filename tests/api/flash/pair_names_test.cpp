@@ -168,6 +168,23 @@ TEST(PairNames, AClosingBinaryBandIsAVapourAndLiquidOnEveryRoute) {
   expectVapourAndLiquidOnEveryRoute(pair, 1e-6L);
 }
 
+// Ethylene / ethane 0.4 / 0.6 at 4950 kPa, just below the pair's critical pressure: the feed
+// splits from 295.5729 K to 295.7962 K into phases some 0.009 apart in ethylene, on tie lines
+// that lead down without a break to a gas and a liquid (the lighter phase turns vapour-like
+// near 4670 kPa at 295.72 K). Followed down, they move in composition faster than their band
+// widens, so that from 295.72 K the walk's steps stayed so short that it ran out before the
+// lighter phase turned: a set with liquid-liquid K-values answered two liquids and one without
+// refused the state (-110). The temperatures and the feed are single-precision words, as the
+// problem's stream holds them; the phases are held within 1e-6 of the exact ones and the
+// amounts within what that moves them on so short a tie line.
+TEST(PairNames, AMovingBinaryBandIsAVapourAndLiquidOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem pair = mixture_maps::mapSystem(outside_feeds::ethyleneEthanePair());
+  const std::vector<double> feed{static_cast<float>(0.4), static_cast<float>(0.6)};
+  for (const float t : {295.72F, 295.76F, 295.795F}) pair.states.push_back({t, 4950.0, feed});
+  expectVapourAndLiquidOnEveryRoute(pair, 1e-6L);
+}
+
 // The injection gas at 25,036 kPa and 404.6-475 K splits into a dense hydrocarbon fluid and a
 // water-rich liquid. The fluid, 40 % n-decane and n-eicosane, is an oil: followed down its own
 // pressure line (its water left out) it first meets a bubble point, a lighter phase forming
@@ -227,3 +244,4 @@ TEST(PairNames, AnOilBesideWaterStaysASecondLiquid) {
 }
 
 }  // namespace
+
