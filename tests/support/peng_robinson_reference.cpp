@@ -178,6 +178,7 @@ void phaseAmounts(const std::vector<Real>& z, const std::vector<std::vector<Real
     }
     return v;
   };
+  Real lastMoved = std::numeric_limits<Real>::infinity();
   for (int it = 0; it < 500; ++it) {
     std::vector<Real> g(np, 1.0L);
     std::vector<std::vector<Real>> h(np, std::vector<Real>(np, 0.0L));
@@ -220,18 +221,28 @@ void phaseAmounts(const std::vector<Real>& z, const std::vector<std::vector<Real
     Real slope = 0.0L;
     for (std::size_t k = 0; k < np; ++k) slope += g[k] * step[k];
     if (!(slope < 0.0L)) break;  // no descent left: the minimum to working precision
-    const Real q0 = q(beta);
+    // A short step whose decrease of Q lies below what Q's own rounding can show is taken
+    // whole: the line search could only judge the rounding there.
+    Real longest = 0.0L;
+    for (std::size_t k = 0; k < np; ++k) longest = std::max(longest, std::fabs(step[k]));
+    const bool measurable = -slope > 1e-24L || longest > 1e-8L;
+    const Real q0 = measurable ? q(beta) : 0.0L;
     Real a = 1.0L;
     std::vector<Real> next(np);
     for (int cut = 0; cut < 200; ++cut) {
       for (std::size_t k = 0; k < np; ++k) next[k] = std::max(beta[k] + a * step[k], 0.0L);
-      if (q(next) <= q0 + 1e-4L * a * slope) break;
+      if (!measurable || q(next) <= q0 + 1e-4L * a * slope) break;
       a *= 0.5L;
     }
     Real moved = 0.0L;
     for (std::size_t k = 0; k < np; ++k) moved = std::max(moved, std::fabs(next[k] - beta[k]));
     beta = next;
     if (moved < 1e-19L) break;
+    // Steps that no longer shrink at this size are the rounding's: the amounts are converged.
+    // Near a critical point the Hessian's rounding kept them walking in their last digits for
+    // some thirty steps, in every step of the split's substitution.
+    if (moved < 1e-13L && moved >= 0.5L * lastMoved) break;
+    lastMoved = moved;
   }
 }
 

@@ -32,14 +32,29 @@ using storage_water_route::atFraction;
 using storage_water_route::feed;
 using storage_water_route::OpenedRoute;
 
-// The largest vapour fraction of a split the route's fixed-state flashes give at P kPa, stepped
-// 0.005 K over 299-302 K (the fold lies near 301 K at both pressures of the table).
+// The vapour fraction of the route's fixed-state flash at T K and P kPa where it is a split, else 0.
+double splitAt(double t, double p) {
+  const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, feed());
+  return c.ierr == 0 && c.fv > 0.0 && c.fv < 1.0 ? c.fv : 0.0;
+}
+
+// The largest vapour fraction of a split the route's fixed-state flashes give at P kPa, on the
+// 0.005 K steps of 299-302 K (the fold lies near 301 K at both pressures of the table): stepped
+// 0.05 K, then 0.005 K over the 0.05 K on either side of the largest. The split grows with T up
+// to the fold and leaps to one phase there, so the largest of the fine steps is the largest of
+// all 600.
 double largestSplit(double p) {
+  int best = 0;
   double most = 0.0;
-  for (int k = 0; k <= 600; ++k) {
-    const exports_test::VflashCall c =
-        exports_test::vflash(kFixedState, 299.0 + 0.005 * k, p, feed());
-    if (c.ierr == 0 && c.fv > 0.0 && c.fv < 1.0) most = std::max(most, c.fv);
+  for (int k = 0; k <= 600; k += 10) {
+    const double fv = splitAt(299.0 + 0.005 * k, p);
+    if (fv > most) {
+      most = fv;
+      best = k;
+    }
+  }
+  for (int k = std::max(0, best - 10); k <= std::min(600, best + 10); ++k) {
+    if (k % 10 != 0) most = std::max(most, splitAt(299.0 + 0.005 * k, p));
   }
   return most;
 }
@@ -58,8 +73,13 @@ TEST(FreeWaterFractionFold, FractionsTheFlashesPassAreAnsweredFromEveryStart) {
   testing_support::StopThrows stop;
   const std::vector<PressureCases> table{{7500.0, {0.1, 0.3, 0.5, 0.6, 0.65, 0.7}},
                                          {7550.0, {0.1, 0.2, 0.25, 0.3}}};
-  const std::vector<double> starts{290.0, 295.0, 298.0, 299.0, 299.5, 300.0,
-                                   300.5, 301.0, 301.5, 302.0, 306.0};
+  // Under the sanitizers, where each search costs several times as much, the starts at either
+  // end and three of those near 300 K.
+  const std::vector<double> starts =
+      testing_support::kInstrumented
+          ? std::vector<double>{290.0, 299.5, 300.5, 301.5, 306.0}
+          : std::vector<double>{290.0, 295.0, 298.0, 299.0, 299.5, 300.0,
+                                300.5, 301.0, 301.5, 302.0, 306.0};
   constexpr double kBeyondFold = 0.01;
   for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
     const OpenedRoute route(r);
