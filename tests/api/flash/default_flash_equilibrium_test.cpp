@@ -204,8 +204,11 @@ TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
     double t, p;
     std::vector<double> z;
   };
+  // Under the sanitizers, where each flash costs several times as much, every other
+  // temperature of the grid.
+  const double tStep = testing_support::kInstrumented ? 10.0 : 5.0;
   std::vector<State> states;
-  for (double t = 200.0; t <= 245.0; t += 5.0) {
+  for (double t = 200.0; t <= 245.0; t += tStep) {
     for (double p = 1000.0; p <= 7000.0; p += 1000.0) {
       for (double z1 = 0.1; z1 < 0.75; z1 += 0.1) {
         for (double z2 = 0.1; z1 + z2 < 0.95; z2 += 0.2) {
