@@ -930,7 +930,10 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * (set 4 code 40); 3 surface tension (set 4 code 42; 0.0 for a vapour); 4 molar enthalpy
  * (1000 times set 1 code 100028); 5 molar entropy (1000 times set 1 code 100029); 6 molar
  * heat capacity (1000 times set 1 code 100030); 7 compressibility factor P / (rho R T), rho
- * the molar density of the phase with its water (that of word 9) at P; 8 dry and 9 wet
+ * the molar density of the phase with its water (that of word 9) at P, evaluated at TEMPIN and
+ * PRESIN as given (the other words at their single-precision values in set 5, which beside a
+ * pure fluid's critical point would move Z by up to 3e-6; so word 9's density can differ from
+ * Z's there by as much); 8 dry and 9 wet
  * volume flow of one unit of molar rate of set 5 (code 31), in set 1 (code 17 for a vapour,
  * 16 for a liquid). The basis is the set-5 rate unit, not the set-1 one: with the shipped
  * table the volume in m3 of one lb-mol, 0.45359237 kmol (the avoirdupois pound), so the

@@ -574,11 +574,11 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     if (e != 0) {
       // Neither point gives a limit: only the scan from TEMPIN can bracket the fraction (a wet
       // feed whose water-rich liquid forms first beside a dry liquid the set cannot report).
+      // The dew point's held line is said once the call is refused, not before the lines' test.
       if (bubble != 0) {
-        dewRefused(e);
         if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew)
-          return kFlashBubbleBase - bubble;
-        return fractionBesideLimits(idebug, unit, in, kFlashBubbleBase - bubble);
+          return dewRefused(kFlashBubbleBase - bubble);
+        return dewRefused(fractionBesideLimits(idebug, unit, in, kFlashBubbleBase - bubble));
       }
       if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew)
         return dewRefused(kFlashDewBase - e);

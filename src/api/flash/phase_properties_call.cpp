@@ -119,9 +119,17 @@ std::int32_t implausibleProperty(std::span<const double> props, std::int32_t iph
   return plausibleTransport(props, iphase) ? 0 : kPropsTransport;
 }
 
+// The state of the call as the host gave it, in set 1 (K, kPa); the feed vector's words hold
+// it to single precision.
+struct HostState {
+  double t = 0.0, p = 0.0;
+};
+
 // One step of the phase properties: the words of PROPS it forms from the feed vector of the
-// call, for the phase IPHASE; the status of the call when it fails, 0 otherwise.
-using VpropsStep = std::int32_t (*)(int unit, std::int32_t iphase, std::span<double> props);
+// call at the host's state HOST, for the phase IPHASE; the status of the call when it fails,
+// 0 otherwise.
+using VpropsStep = std::int32_t (*)(int unit, std::int32_t iphase, const HostState& host,
+                                    std::span<double> props);
 
 // A first liquid below this share of the second is a trace beside it.
 constexpr float kTraceLiquid = 1.0e-3F;
@@ -158,8 +166,12 @@ std::span<const float> entropyPhase(std::int32_t iphase) {
   return own->words();
 }
 
-// Enthalpy with heat capacity, entropy and Z of the whole composition as the phase.
-std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> props) {
+// Enthalpy with heat capacity, entropy and Z of the whole composition as the phase; Z at the
+// host's own T and P, not at their single-precision words: beside a critical point Z moves by
+// some hundred times the relative step of P, and the words' rounding (up to 6e-8 of P) moved
+// it by up to 3e-6 from the equation's at the state asked for.
+std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, const HostState& host,
+                               std::span<double> props) {
   const StreamVector feed(propsVectors.feed);
   std::int32_t e = 0;
   float res = 0.0F, res2 = 0.0F;
@@ -181,14 +193,15 @@ std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> 
   props[4] = toInternal(res, kMolarEntropyClass) * kMolarEntropyScale;
   listAfter(unit, " ENTR (input units) =  ", static_cast<double>(res));
   listAfter(unit, " ENTR (SI units) = ", props[4]);
-  PHPROP(3, iphase, propsVectors.feed, res, res2, e);
+  double z = 0.0;
+  phaseCompressibilityAt(iphase, propsVectors.feed, host.t, host.p, z, e);
   if (e == static_cast<std::int32_t>(PhasePropertyStatus::NoWaterVapour)) {
     sayRefused(
         "THE SET'S WATER MODEL HOLDS THE WATER OF THE PHASE AS NO VAPOUR AT ITS PARTIAL "
         "PRESSURE: THE PROPERTIES ARE REFUSED");
   }
   if (e != 0) return kPropsCompressibility;
-  props[6] = res;
+  props[6] = z;
   listAfter(unit, " Compressibility = ", props[6]);
   for (std::size_t i = 1; i <= kHeaderWords; ++i) {
     const double word[] = {static_cast<double>(i), static_cast<double>(feed(i))};
@@ -198,7 +211,8 @@ std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> 
 }
 
 // The volume flows; a failed density is reported, never divided by.
-std::int32_t vpropsVolumeStep(int unit, std::int32_t iphase, std::span<double> props) {
+std::int32_t vpropsVolumeStep(int unit, std::int32_t iphase, const HostState& /*host*/,
+                              std::span<double> props) {
   std::int32_t e = 0;
   float dry = 0.0F, wet = 0.0F;
   VPASSM(iphase, propsVectors.feed, dry, wet, e);
@@ -214,7 +228,8 @@ std::int32_t vpropsVolumeStep(int unit, std::int32_t iphase, std::span<double> p
 }
 
 // The transport properties.
-std::int32_t vpropsTransportStep(int unit, std::int32_t iphase, std::span<double> props) {
+std::int32_t vpropsTransportStep(int unit, std::int32_t iphase, const HostState& /*host*/,
+                                 std::span<double> props) {
   std::int32_t e = 0;
   std::array<float, phase::kTransportResults> transport{};
   phase::PHTRAN(static_cast<std::int32_t>(phase::VectorKind::AllTransport), iphase, transport,
@@ -335,8 +350,10 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   feed(kWaterFraction) = wat(kRate) / feed(kRate);
 
   // 7-11. The properties of the phase, step by step.
+  const double t = convertUnits(tempin, kTemperatureClass, kHostSet, kInternalSet);
+  const double p = convertUnits(presin / 1000.0, kPressureClass, kHostSet, kInternalSet);
   for (const VpropsStep step : {vpropsThermalStep, vpropsVolumeStep, vpropsTransportStep}) {
-    if (const std::int32_t status = step(unit, iphase, props); status != 0) {
+    if (const std::int32_t status = step(unit, iphase, {t, p}, props); status != 0) {
       ierr = failedProps(unit, status);
       return;
     }
@@ -346,8 +363,6 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   // negative, and the enthalpy, the compressibility factor and the transport properties are
   // a fluid's; otherwise the step that formed it failed (constants the drivers could not
   // use), and its words are cleared.
-  const double t = convertUnits(tempin, kTemperatureClass, kHostSet, kInternalSet);
-  const double p = convertUnits(presin / 1000.0, kPressureClass, kHostSet, kInternalSet);
   const double m = molarMass(std::span<const double>(compin.data(), n));
   if (const std::int32_t status = implausibleProperty(props, iphase, t, p, m); status != 0) {
     sayRefused("THE " + std::string(stepName(status)) +

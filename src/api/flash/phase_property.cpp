@@ -192,11 +192,18 @@ namespace {
 // as it stands, or a split of the vector already known.
 enum class EntropyPhase { Reflash, AsGiven, FromSplit };
 
+// The state a compressibility factor is evaluated at where the caller holds it to more than
+// the vector's single-precision words (K, kPa), and the Z found there.
+struct HeldState {
+  double t = 0.0, p = 0.0;
+  double z = 0.0;
+};
+
 // PHPROP's work; the entropy's phase composition as HOW says, SPLIT the phase vector of the
-// known split.
+// known split; the compressibility factor at HELD's state where given (its Z into HELD).
 void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> words,
               EntropyPhase how, std::span<const float> split, float& res, float& res2,
-              std::int32_t& ierr) {
+              std::int32_t& ierr, HeldState* held = nullptr) {
   // 1. Arguments.
   res = 0.0F;
   res2 = 0.0F;
@@ -286,12 +293,14 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
     // 9. The compressibility factor.
     double z = 0.0;
     std::int32_t driver = 0;
-    if (!compressibility(iphase, nc, x, rate, t, p, z, driver)) {
+    const double tz = held != nullptr ? held->t : t, pz = held != nullptr ? held->p : p;
+    if (!compressibility(iphase, nc, x, rate, tz, pz, z, driver)) {
       ierr = code(driver == phase::kNoWaterVapour ? PhasePropertyStatus::NoWaterVapour
                                                   : PhasePropertyStatus::DensityFailed);
       return;
     }
     res = static_cast<float>(z);
+    if (held != nullptr) held->z = z;
   }
   // 10. A result that is no finite number, or a negative compressibility factor, comes from
   // constants the drivers could not use (a damaged stored value): the driver's failure,
@@ -316,6 +325,15 @@ void phaseEntropy(std::int32_t iphase, std::span<const float> words, float& res,
                   std::int32_t& ierr) {
   float res2 = 0.0F;
   evaluate(kEntropyProperty, iphase, words, EntropyPhase::AsGiven, {}, res, res2, ierr);
+}
+
+void phaseCompressibilityAt(std::int32_t iphase, std::span<const float> vec, double t, double p,
+                            double& z, std::int32_t& ierr) {
+  HeldState held{t, p};
+  float res = 0.0F, res2 = 0.0F;
+  evaluate(kCompressibilityProperty, iphase, vec, EntropyPhase::AsGiven, {}, res, res2, ierr,
+           &held);
+  z = ierr == 0 ? held.z : 0.0;
 }
 
 void splitPhaseEntropy(std::int32_t iphase, std::span<const float> vec,

@@ -218,6 +218,15 @@ void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> vec, 
 // returns it. RES and IERR as PHPROP kind 2 gives them.
 void phaseEntropy(std::int32_t iphase, std::span<const float> vec, float& res, std::int32_t& ierr);
 
+// The compressibility factor PHPROP kind 3 gives for the vector VEC, evaluated at T (K) and
+// P (kPa), the state the vector's words hold rounded to single precision, as the caller has it:
+// beside a critical point Z moves by some hundred times the relative step of P (a pure fluid
+// within 0.1 % of its critical point), so the words' rounding of the host's state, up to 6e-8
+// of P, moved Z by up to 3e-6. The words still give the range check and the composition. Z
+// and IERR as PHPROP gives them (Z in double precision, 0.0 on a failure).
+void phaseCompressibilityAt(std::int32_t iphase, std::span<const float> vec, double t, double p,
+                            double& z, std::int32_t& ierr);
+
 // The entropy PHPROP kind 2 gives for the vector VEC (words 1-3, 5 and the amounts) whose
 // isothermal flash at its own temperature and pressure is already known: the phase IPHASE
 // of that flash is PHASE (its amounts and its rate), and the entropy is that of PHASE's mole

@@ -369,6 +369,49 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
   }
 }
 
+// VPROPS of a pure fluid beside its critical point, as one phase: Z is the equation's at the T
+// and P the host gave, to 1e-6. Z moves there by up to some hundred times the relative step of
+// P (and without bound at the critical point itself), and VPROPS evaluated it at the state's
+// single-precision words (degrees Fahrenheit and psia), up to 6e-8 of P away: 1e-6 to 3.3e-6
+// off the equation's root within 0.5 % of the critical point, 1.8e-3 and 5.4e-3 at carbon
+// dioxide's and methane's critical point. The root at the words' state was the equation's to
+// 1e-10: no pseudo-root and no loose polish.
+TEST(PureFluidRoots, CompressibilityBesideTheCriticalPointIsTheEquations) {
+  testing_support::StopThrows stop;
+  struct Row {
+    double tr, pr;  // T / Tc, P / Pc
+  };
+  const Row rows[] = {{1.0, 1.0}, {1.0, 0.998}, {1.0, 0.999}, {1.0, 1.001},
+                      {1.0, 1.002}, {0.999, 0.999}, {1.001, 1.002}, {1.001, 1.005}};
+  for (const char* name : {"CARBON DIOXIDE", "METHANE", "ETHANE"}) {
+    const fixtures::ComponentSpec c = fixtures::publishedComponent(name);
+    // A second component, absent from every composition asked for.
+    const std::vector<fixtures::ComponentSpec> components{
+        c, fixtures::publishedComponent("PROPANE")};
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "pure", components, {0.0}, 300.0, 5000.0, {1.0, 0.0}, {false, 2, 0});
+    for (std::size_t slot = 12; slot <= 16; ++slot) d.methodSets[0].codes[slot - 1] = 2;
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "pure"), 0);
+    for (const Row& row : rows) {
+      const double t = c.criticalTemperature * row.tr, p = c.criticalPressure * row.pr;
+      const pr_reference::PengRobinson eos(
+          {{c.criticalTemperature, c.criticalPressure, c.acentricFactor}}, {}, t, p);
+      for (const std::int32_t phase : {kVapour, kLiquid}) {
+        SCOPED_TRACE(std::string(name) + " at " + std::to_string(row.tr) + " Tc, " +
+                     std::to_string(row.pr) + " Pc, as phase " + std::to_string(phase));
+        Real z = 0.0L;
+        eos.lnPhi({1.0L}, &z, phase == kVapour ? 1 : 2);
+        const Props at = vprops({1.0, 0.0}, t, p, phase);
+        ASSERT_EQ(at.ierr, 0);
+        EXPECT_NEAR(at.z, static_cast<double>(z), kOnTheEquation * static_cast<double>(z));
+      }
+    }
+    PACLOS();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachRoute, CarbonDioxideRoots, ::testing::ValuesIn(plants()),
                          [](const ::testing::TestParamInfo<Plant>& param) {
                            std::string n = param.param.name;
