@@ -20,6 +20,9 @@
 namespace api_flash {
 namespace {
 
+// The stream record's words of the flashes' working vapour and liquid Z.
+constexpr std::int32_t kWorkingVapourZ = 3, kWorkingLiquidZ = 4;
+
 constexpr std::int32_t kFixedState = 1;  // ISOT
 
 // What the exported flash's entropy adds to the stream's molar entropy in the record R: the
@@ -539,6 +542,13 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
   constexpr double kNoJump = 1e-6;     // of the first bracket's rise: no step in the residual
   constexpr int kMostSteps = 200;
   constexpr int kMostPasses = 8;  // steps out resumed beyond a region the route refuses
+  // The trials start afresh, not from the working vapour and liquid Z that a failed search's last
+  // trial left in the record: the phase vectors take the vapour's into word 7 until each phase's
+  // own replaces it, and a Z of 95 left by a start refused for three phases made the state met
+  // refused as implausible (status 1). Cleared, the flash takes them as a new stream's.
+  problem::MainRecord record(problem::SRPSET.set2);
+  record.setReal(kWorkingVapourZ, services::DMISS);
+  record.setReal(kWorkingLiquidZ, services::DMISS);
   const auto at = [&](double x) { return residualAt(stream, entropy, target, x, p); };
   const double start = t;
   if (!(start > 0.0) || !std::isfinite(start)) return false;

@@ -101,7 +101,8 @@ bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double 
 // the route refuses (a second liquid the set cannot report) are stepped over: a start refused
 // begins from the nearest trial answered on either side, and steps that went over a refused
 // region look for the nearest trial answered beyond it before they give up, so that a band the
-// set answers between two such regions is not passed by.
+// set answers between two such regions is not passed by. The record's working vapour and
+// liquid Z are cleared first (what a failed search left there is no start for these trials).
 //   stream   in      the stream, its feed loaded
 //   entropy  in      true: TARGET is a molar entropy; false: a molar enthalpy (set 1)
 //   target   in      the value asked for

@@ -724,4 +724,28 @@ inline std::vector<double> oilMY10Feed() {
   return {0.35, 0.03, 0.04, 0.06, 0.04, 0.03, 0.05, 0.05, 0.30, 0.05};
 }
 
+// A natural gas of ten components with water: nitrogen, carbon dioxide, methane, ethane,
+// propane, n-butane, isopentane, n-pentane, n-hexane, n-heptane, water. Nitrogen / carbon
+// dioxide -0.017, nitrogen / methane 0.0311, nitrogen with the heavier hydrocarbons 0.06;
+// carbon dioxide / methane 0.0919, with the heavier hydrocarbons 0.13; water / carbon dioxide
+// 0.19, water with every other component 0.5; the hydrocarbons among themselves 0.
+inline const FluidSystem& naturalGasTenWater() {
+  static const FluidSystem s{
+      "NG10/H2O",
+      fluid_systems::published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                                "N-BUTANE", "ISOPENTANE", "N-PENTANE", "N-HEXANE", "N-HEPTANE",
+                                "WATER"}),
+      fluid_systems::packedPairs(11, [](std::size_t i, std::size_t j) {
+        if (i == 10) return j == 1 ? 0.19 : 0.5;
+        if (j == 0) return i == 1 ? -0.017 : i == 2 ? 0.0311 : 0.06;
+        if (j == 1) return i == 2 ? 0.0919 : 0.13;
+        return 0.0;
+      })};
+  return s;
+}
+// Its gas, 80 % methane, with a fifth of water.
+inline std::vector<double> naturalGasTenWaterFeed() {
+  return {0.008, 0.016, 0.64, 0.056, 0.032, 0.016, 0.008, 0.008, 0.008, 0.008, 0.2};
+}
+
 }  // namespace outside_feeds

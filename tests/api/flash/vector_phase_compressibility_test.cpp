@@ -94,6 +94,32 @@ TEST_P(VectorCompressibility, WordSevenIsEachPhasesOwnZ) {
   }
 }
 
+// Type 3 given the enthalpy of a type-1 answer, from 3 % below its temperature, where the route refuses the start (three phases a set without liquid-liquid
+// K-values cannot report): the search that takes over on fixed-state flashes meets the value,
+// and its answer stands. The natural gas with a fifth of water at 300 K and 14,234.3 kPa, just
+// above the temperature where its hydrocarbons drop a liquid: from 291.0000221 K under switch
+// 45 the failed start left its working vapour Z of 95 in the stream's record, the phase
+// vectors took it into word 7, and the answer met at 300.00003 K was refused as implausible
+// (status 1, after " **** FLASGB  -  GIBBS FLASH FAILED ****").
+TEST_P(VectorCompressibility, SearchFromARefusedStartKeepsItsAnswer) {
+  const exports_test::NamedRoute& route = GetParam();
+  testing_support::StopThrows stop;
+  const mixture_maps::MapSystem s = mixture_maps::mapSystem(outside_feeds::naturalGasTenWater());
+  const mixture_maps::MapState st{300.0, 14234.3071371, outside_feeds::naturalGasTenWaterFeed()};
+  const fixtures::ProblemDescription d = exports_test::routedProblem(
+      "vectors", s.components, s.kij, st.t, st.p, st.z,
+      {route.liquidLiquid, route.switch41, route.switch45});
+  testing_support::TempDir dir;
+  fixtures::buildProblem(dir.path(), d);
+  ASSERT_EQ(exports_test::openThroughExport(dir, "vectors"), 0);
+  const Vectors one = outside_phase_calls::uflsh(st.z, st.t, st.p, 1);
+  ASSERT_EQ(one.ierr, 0) << one.printed;
+  outside_phase_calls::Report r;
+  outside_phase_calls::checkVectorSearches(st, one, exports_test::VflashCall{}, false, 0.0, r);
+  PACLOS();
+  for (const std::string& f : r.faults) ADD_FAILURE() << f;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRoute, VectorCompressibility,
                          ::testing::ValuesIn(exports_test::everyNamedRoute()),
                          [](const ::testing::TestParamInfo<exports_test::NamedRoute>& route) {
