@@ -677,8 +677,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * without a jump where the free water goes; beside
  * free water it takes the other name where the rule gives that name at that name's saturated
  * water and not its own (where it gives both, the name of the more water), and without free
- * water where its new name's saturated water holds all it has (else it keeps its flash's
- * name); the
+ * water where its new name's saturated water holds all it has, or, where it does not, holding
+ * that saturated water beside the rest as free water where both waters lie within the
+ * free-water model, the rule names it so at that water too and the check lets that answer
+ * stand (else it keeps its flash's name); the
  * searches of a given enthalpy or entropy (types 2, 3, 8, 9) iterate on such a phase in their
  * flashes' own words, its enthalpy following its name; the vapour-fraction search (type 12) alone iterates on its
  * flashes' own words, so its fraction runs on without a jump where that name would change, and

@@ -97,6 +97,7 @@ flash::SplitVerdict nameSinglePhase(flash::IsothermalFlash& a) {
 // the water its new name saturates it with.
 struct RenamedPhase {
   std::array<double, kLda> dry{}, wet{}, k{};
+  std::array<double, kLda> keptY{}, keptX{};  // the flash's phases while a rename is judged
 };
 
 // The K-value call option for both phases.
@@ -203,6 +204,55 @@ flash::SplitVerdict loneVapourVerdict(flash::IsothermalFlash& a, std::size_t w) 
   return flash::SplitVerdict::Unstable;
 }
 
+// A's phase alone that the rule names the other name (the vapour's where VAPOUR), where that
+// name's saturated water does not hold all the water the phase has: the phase in its new words
+// holding that saturated water (WET), the rest of the water free water beside it, where the
+// phase holds its water, and would hold WET's, within the free-water model, the rule names the
+// phase so at that water too and the check of the free-water model lets that answer stand
+// (Settled). Beyond the model the flash's own answer stands: a feed of 0.87 water at 30,000
+// kPa, renamed so, turned its water dew search's refusal for water's critical temperature into
+// one for the model's range. Else A's answer is put back as its flash left it, its flash's name
+// standing, and KEEP's verdict returned (it gives back the set's water words). KEPTY and KEPTX
+// scratch. The same state was a liquid holding all the water on some routes and the vapour the
+// rule names, beside the water it cannot hold, on the others: the wet gas with 11.5 % water at
+// 479.6 K and 19,390 kPa was a liquid holding it all on 41 = 2 and -1 and the vapour beside
+// 2.6 % free water on 41 = 3, 1000 and 45, the name the equation's sets give the same feed.
+// Named by its flash, the lone phase stood under a name the rule does not give it at its own
+// composition. Allocates nothing.
+// Water at a partial pressure of half its critical pressure (22,064 kPa) or more in a phase
+// lies beyond the free-water model (the exports refuse such an answer).
+constexpr double kFreeWaterModelLimit = 0.5 * 22064.0;  // kPa
+
+template <class Keep>
+flash::SplitVerdict aloneBesideItsFreeWater(flash::IsothermalFlash& a, bool vapour,
+                                            std::span<const double> wet, std::size_t w,
+                                            double amount, double ownWater, std::span<double> keptY,
+                                            std::span<double> keptX, const Keep& keep) {
+  flash::SplitState& s = *a.state;
+  const std::size_t n = wet.size();
+  std::copy_n(a.Y.begin(), n, keptY.begin());
+  std::copy_n(a.X.begin(), n, keptX.begin());
+  const double fv = s.FVAPOR, fl = s.FLIQHC, fw = s.FWATER, ftl = s.FTOTLQ;
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  bool named = false;
+  const bool renamedVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, wet, named);
+  const bool inModel = std::max(ownWater, wet[w]) * s.P < kFreeWaterModelLimit;
+  if (inModel && named && renamedVapour == vapour &&
+      putFreeWaterPhase(a, vapour, wet, w, amount, ownWater) && s.FWATER > kFreeWaterNoPhase &&
+      answerStands(checkFreeWaterAnswer(a))) {
+    return flash::SplitVerdict::Settled;
+  }
+  std::copy_n(keptY.begin(), n, a.Y.begin());
+  std::copy_n(keptX.begin(), n, a.X.begin());
+  s.FVAPOR = fv;
+  s.FLIQHC = fl;
+  s.FWATER = fw;
+  s.FTOTLQ = ftl;
+  flash::MPFRC1() = m1;
+  flash::MPFRC2() = m2;
+  return keep();
+}
+
 // The one hydrocarbon phase beside free water of nameFreeWaterAnswer: its water-free
 // hydrocarbons, scratch for the phase, the water's index, its amount and water share.
 struct LoneLiquid {
@@ -304,11 +354,17 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   const double water = amount * ownWater + s.FWATER;
   const double leftOver = water - amount * (1.0 - ownWater) / (1.0 - saturated) * saturated;
   if (!besideWater) {
-    // A phase alone that its new name could not hold whole keeps the name its flash gave it:
-    // the free water it would drop is a phase no flash found (the water dew search of a feed
-    // of 0.87 water at 30,000 kPa met such water and failed where water forms none); one that
-    // it can hold keeps all its water. A liquid renamed the vapour is judged in its new words.
-    if (leftOver > kFreeWaterNoPhase) return keep();
+    // A phase alone that its new name could not hold whole takes that name beside the free
+    // water it drops only where the model's check lets that answer stand; else it keeps the
+    // name its flash gave it: the free water it would drop can be a phase no flash found (the
+    // water dew search of a feed of 0.87 water at 30,000 kPa met such water and failed where
+    // water forms none). One that its new name can hold keeps all its water. A liquid renamed
+    // the vapour is judged in its new words.
+    if (leftOver > kFreeWaterNoPhase) {
+      return aloneBesideItsFreeWater(a, vapour, wet, w, amount, ownWater,
+                                     std::span<double>(work->keptY.data(), n),
+                                     std::span<double>(work->keptX.data(), n), keep);
+    }
     for (std::size_t i = 0; i < n; ++i) wet[i] = i == w ? ownWater : dry[i] * (1.0 - ownWater);
     if (!putFreeWaterPhase(a, vapour, wet, w, amount, ownWater)) return keep();
     return vapour ? loneVapourVerdict(a, w) : flash::SplitVerdict::Settled;

@@ -234,7 +234,11 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
 // - all the water dissolved, no free water: the same gas with 0.5 % water at 400 and 450 K,
 //   20,000 kPa, one phase that the equation's set named a liquid by its phase identification
 //   parameter alone (1.12 and 1.02), was the free-water set's vapour on every route; beyond
-//   the equation's critical volume (4.5 and 5.4 covolumes) it is the vapour of both sets.
+//   the equation's critical volume (4.5 and 5.4 covolumes) it is the vapour of both sets;
+// - the wet gas with 11.5 % water at 479.6 K and 19,390 kPa, one vapour in the equation's sets:
+//   41 = 2 and -1 answered a liquid holding all the water, which the rule names the vapour,
+//   and 41 = 3, 1000 and 45 the vapour beside 2.6 % free water, the vapour's saturated water
+//   being less than the feed's.
 // The water the phase holds follows its name (the vapour's saturated share or the liquid's), so
 // a name that changed where the free water goes made the enthalpy jump at the water dew point
 // (free_water_basis_test.cpp). On every route the same free water, and the answer keeps the
@@ -242,46 +246,72 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
 TEST(PhasesOnce, TheFreeWaterSetsHydrocarbonPhaseHasOneNameOnEveryRoute) {
   testing_support::StopThrows stop;
   const MapSystem gasWater = mapped(fluid_systems::naturalGasWater());
-  const std::vector<double> gas{0.02, 0.78, 0.08, 0.06, 0.04, 0.02};
+  const MapSystem wetGas = mapped(fluid_systems::wetGas());
   const std::vector<exports_test::NamedRoute> freeWaterRoutes{{"41=2", 2, 0, false},
                                                               {"41=-1", -1, 0, false},
                                                               {"41=3", 3, 0, false},
                                                               {"41=1000", 1000, 0, false},
                                                               {"45=1", 0, 1, false}};
   struct Row {
-    double t, p, water;
-    bool freeWater;  // whether the set decants free water at the state
+    const MapSystem* system;
+    MapState state;
+    bool freeWater;       // whether the set decants free water at the state
+    bool equationSingle;  // whether the equation's set holds the feed as one phase
+  };
+  // ST with its mole fractions summed to 1, as the answer's balance is held against them.
+  const auto normalised = [](MapState st) {
+    double sum = 0.0;
+    for (const double v : st.z) sum += v;
+    for (double& v : st.z) v /= sum;
+    return st;
+  };
+  // The natural gas with the share WATER of water.
+  const auto wetted = [](double t, double p, double water) {
+    std::vector<double> z;
+    for (const double v : {0.02, 0.78, 0.08, 0.06, 0.04, 0.02}) z.push_back(v * (1.0 - water));
+    z.push_back(water);
+    return MapState{t, p, z};
   };
   const std::vector<Row> rows{
-      {220.0, 15000.0, 0.05, true},   {265.0, 15000.0, 0.05, true},
-      {280.0, 15000.0, 0.05, true},   {310.0, 15000.0, 0.05, true},
-      {220.0, 15000.0, 0.3, true},    {265.0, 15000.0, 0.3, true},
-      {280.0, 15000.0, 0.3, true},    {310.0, 15000.0, 0.3, true},
-      {400.0, 20000.0, 0.005, false}, {450.0, 20000.0, 0.005, false},
+      {&gasWater, wetted(220.0, 15000.0, 0.05), true, false},
+      {&gasWater, wetted(265.0, 15000.0, 0.05), true, false},
+      {&gasWater, wetted(280.0, 15000.0, 0.05), true, false},
+      {&gasWater, wetted(310.0, 15000.0, 0.05), true, false},
+      {&gasWater, wetted(220.0, 15000.0, 0.3), true, false},
+      {&gasWater, wetted(265.0, 15000.0, 0.3), true, false},
+      {&gasWater, wetted(280.0, 15000.0, 0.3), true, false},
+      {&gasWater, wetted(310.0, 15000.0, 0.3), true, false},
+      {&gasWater, wetted(400.0, 20000.0, 0.005), false, true},
+      {&gasWater, wetted(450.0, 20000.0, 0.005), false, true},
+      {&wetGas,
+       normalised({479.604360,
+                   19389.984,
+                   {0.047078, 0.016371, 0.58262, 0.12788, 0.033726, 0.021216, 0.0044884, 0.051926,
+                    0.1147}}),
+       true, true},
   };
   for (const Row& row : rows) {
-    std::vector<double> z;
-    for (const double v : gas) z.push_back(v * (1.0 - row.water));
-    z.push_back(row.water);
-    const MapState st{row.t, row.p, z};
+    const MapSystem& system = *row.system;
+    const MapState& st = row.state;
+    const std::vector<double>& z = st.z;
     // A single phase: the equation's set names it by the single-phase rule, as the tests' own
     // rule does.
-    const pr_reference::PengRobinson eos = mixture_maps::equationOf(gasWater, st);
-    if (!row.freeWater) {
-      const Answer eq = flashOn(gasWater, st, {"41=2 with liquid-liquid", 2, 0, true});
-      ASSERT_EQ(eq.call.ierr, 0) << row.t << " K, water " << row.water;
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(system, st);
+    if (row.equationSingle) {
+      const Answer eq = flashOn(system, st, {"41=2 with liquid-liquid", 2, 0, true});
+      ASSERT_EQ(eq.call.ierr, 0) << describe(system, st, freeWaterRoutes.front());
       const std::vector<Real> feed(z.begin(), z.end());
-      ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << row.t << " K";
-      ASSERT_EQ(eq.call.fv > 0.0, mixture_maps::vapourByTheRule(eos, feed)) << row.t << " K";
+      ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << st.t << " K";
+      ASSERT_EQ(eq.call.fv > 0.0, mixture_maps::vapourByTheRule(eos, feed)) << st.t << " K";
     }
     double firstWater = -1.0;  // the free water of the set's first route
     int firstName = -1;        // the name of the set's first route: 1 a vapour
     for (const exports_test::NamedRoute& r : freeWaterRoutes) {
-      SCOPED_TRACE(describe(gasWater, st, r));
+      SCOPED_TRACE(describe(system, st, r));
       testing_support::TempDir dir;
       fixtures::ProblemDescription d =
-          exports_test::routedProblem("freename", gasWater.components, gasWater.kij, st.t, st.p,
-                                      st.z, {false, r.switch41, r.switch45});
+          exports_test::routedProblem("freename", system.components, system.kij, st.t, st.p, st.z,
+                                      {false, r.switch41, r.switch45});
       exports_test::decantFreeWater(d, static_cast<std::int32_t>(z.size()));
       fixtures::buildProblem(dir.path(), d);
       ASSERT_EQ(exports_test::openThroughExport(dir, "freename"), 0);
