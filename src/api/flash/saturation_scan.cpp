@@ -54,6 +54,9 @@ constexpr double kInsideProbeGap = 5e-4;
 // pass probed a factor of 20 of P either side 5e-4 apart, some 12,000 flashes, before it
 // refused a dew pressure above the gas's cricondentherm (the plant's feed at 848 K).
 constexpr int kMostInsideProbes = 400;
+// The most brackets a judge passes over before the scan gives up: each costs a carry onto the
+// equation and the flashes that confirm it.
+constexpr int kMostJudgedBrackets = 8;
 
 // What a fixed-state flash shows: one phase, named a liquid or a vapour (or named a liquid and
 // read as the gas by a dew point's probes), two phases, or no answer: a flash that failed, or
@@ -75,14 +78,15 @@ struct ScanBracket {
 class SaturationScan {
  public:
   SaturationScan(std::int32_t stream, bool dew, bool findsP, std::size_t water, double t, double p,
-                 bool dryOnly)
+                 bool dryOnly, ScannedBracketJudge* judge)
       : stream_(stream),
         dew_(dew),
         findsP_(findsP),
         water_(water),
         t_(t),
         p_(p),
-        dryOnly_(dryOnly) {}
+        dryOnly_(dryOnly),
+        judge_(judge) {}
 
   // What the fixed-state flash at ln X = U shows. With DRYONLY a flash that holds free water
   // shows no boundary of the hydrocarbons alone, and is stepped over as a refused one is
@@ -192,16 +196,28 @@ class SaturationScan {
   // Whether the probes inside the steps are spent: the pass ends there.
   bool spent() const { return probesInside_ && insideProbesLeft_ == 0; }
 
-  // Whether one of the brackets between A and B (brackets) narrows onto the wanted boundary;
-  // into OUT.
+  // Whether one of the brackets between A and B (brackets) narrows onto the wanted boundary
+  // whose point the judge, where there is one, lets stand; into OUT.
   bool boundaryBetween(double a, Shown sa, double b, Shown sb, ScanBracket& out) {
     std::array<ScanBracket, 2> found;
     const int n = brackets(a, sa, b, sb, found);
     for (int k = 0; k < n; ++k) {
-      if (narrow(found[k])) return out = found[k], true;
+      if (narrow(found[k]) && judged(found[k])) return out = found[k], true;
     }
     return false;
   }
+
+  // Whether the judge lets the point of the narrowed bracket B stand (true without a judge).
+  bool judged(const ScanBracket& b) {
+    if (judge_ == nullptr) return true;
+    if (judgedLeft_ == 0) return false;
+    --judgedLeft_;
+    const double two = std::exp(b.two);
+    return judge_->stands(findsP_ ? t_ : two, findsP_ ? two : p_, {std::exp(b.one), two});
+  }
+
+  // Whether the judge has passed over as many brackets as it may: the scan ends there.
+  bool judgedOut() const { return judge_ != nullptr && judgedLeft_ == 0; }
 
   // The bracket narrowed to kScanWidth; false on a flash without phases, and where the two-phase
   // end holds the incipient phase as the larger share: the band's other boundary. In a free-water
@@ -234,6 +250,8 @@ class SaturationScan {
   bool startingPair_ = false;
   bool farStep_ = false;
   int insideProbesLeft_ = kMostInsideProbes;
+  ScannedBracketJudge* judge_;
+  int judgedLeft_ = kMostJudgedBrackets;
 };
 
 // One scan from U0, whose flash shows S0, outward by turns below and above; into FOUND.
@@ -260,7 +278,7 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
   int failures[2] = {0, 0}, refusals[2] = {0, 0};
   bool open[2] = {true, true};
   bool any = false;
-  while (!any && (open[0] || open[1]) && !scan.spent()) {
+  while (!any && (open[0] || open[1]) && !scan.spent() && !scan.judgedOut()) {
     for (int k = 0; k < 2 && !any; ++k) {
       if (!open[k]) continue;
       double u = last[k] + (k == 0 ? -step[k] : step[k]);
@@ -290,11 +308,12 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
 }  // namespace
 
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
-                              double& t, double& p, WaterDewPoint* ends) {
+                              double& t, double& p, WaterDewPoint* ends,
+                              ScannedBracketJudge* judge) {
   const double x0 = findsP ? p : t;
   if (!(x0 > 0.0)) return false;
   const double u0 = std::log(x0);
-  SaturationScan scan(stream, dew, findsP, water, t, p, freeWaterInFeed());
+  SaturationScan scan(stream, dew, findsP, water, t, p, freeWaterInFeed(), judge);
   // A start the route refuses for a reason lies inside a region of more phases than an answer
   // holds; the point can lie beyond its edge (the flood from 340 K).
   const Shown s0 = scan.at(u0);
@@ -304,7 +323,7 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
   // neither end: where the steps alone find nothing, the scan is run again probing inside them,
   // if any two neighbouring steps showed that phase.
   bool any = scanFrom(scan, u0, s0, findsP, found);
-  if (!any && scan.sawStartingPair()) {
+  if (!any && scan.sawStartingPair() && !scan.judgedOut()) {
     scan.probeInside();
     any = scanFrom(scan, u0, s0, findsP, found);
   }

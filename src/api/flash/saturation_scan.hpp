@@ -53,9 +53,44 @@ namespace api_flash {
 // the set decants free water from a feed that holds some (freeWaterInFeed,
 // water_dew_boundary.hpp), only a boundary of the hydrocarbons holding all the water is
 // found: a probe that shows free water is stepped over as a refused one is (the water's own
-// boundary is the water dew point's search). ENDS, where given, gets the bracket's ends: DRY the one-phase
-// end, INCIPIENT the two-phase one. WATER: the water component (0 none).
+// boundary is the water dew point's search). ENDS, where given, gets the bracket's ends: DRY the
+// one-phase end, INCIPIENT the two-phase one. WATER: the water component (0 none).
+//
+// JUDGE, where given, decides whether the point of each bracket found stands (carried onto the
+// equation's boundary and confirmed by the flashes beside it); a bracket whose point does not
+// stand is passed over and the scan goes on from there, at most kMostJudgedBrackets of them.
+// A transition of the route's flashes that is no boundary of the feed narrows as one does: going
+// up in T at 30,000 kPa methane / propane / toluene 0.6 / 0.2 / 0.2 turns from two liquids to a
+// liquid and vapour near 217 K, and from a start of 250 K the scan narrowed onto that turn, whose
+// point did not stand, and refused the bubble point at 340.43 K. With a judge the stream is left
+// as the judge's last flash left it.
+class ScannedBracketJudge {
+ public:
+  // Whether the point of the bracket whose two-phase end lies at T, P, its ends ENDS, stands.
+  virtual bool stands(double t, double p, const WaterDewPoint& ends) = 0;
+
+ protected:
+  ScannedBracketJudge() = default;
+  ScannedBracketJudge(const ScannedBracketJudge&) = default;
+  ScannedBracketJudge& operator=(const ScannedBracketJudge&) = default;
+  ~ScannedBracketJudge() = default;
+};
+
+// A judge of the callable STANDS (bool(double t, double p, const WaterDewPoint& ends)).
+template <class Stands>
+class BracketJudgeOf final : public ScannedBracketJudge {
+ public:
+  explicit BracketJudgeOf(Stands stands) : stands_(stands) {}
+  bool stands(double t, double p, const WaterDewPoint& ends) override {
+    return stands_(t, p, ends);
+  }
+
+ private:
+  Stands stands_;
+};
+
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
-                              double& t, double& p, WaterDewPoint* ends = nullptr);
+                              double& t, double& p, WaterDewPoint* ends = nullptr,
+                              ScannedBracketJudge* judge = nullptr);
 
 }  // namespace api_flash

@@ -82,13 +82,13 @@ bool flashFixedStateAt(std::int32_t n, double t, double p) {
   return flashTemporary(n, {kFixedStateKind, 0}) == VectorFlashStatus::Ok;
 }
 
-// Whether the phases are an answer: a result beyond single precision (a rate near its
-// largest value times an enthalpy), or one no flash can give (damaged constants behind it),
-// is none, nor is a dew or bubble point at the trivial solution, nor one that the
-// fixed-state flashes of stream N beside the flash's T and P do not confirm, nor a water
-// dew point without gas (the water-dew search also stops where a liquid that holds all the
-// feed becomes saturated with water, which is no dew point of a gas). ONEQUATIONBOUNDARY: a
-// dew or bubble point carried onto the set's own boundary (saturationPointConfirmed).
+// Whether the phases are an answer: a result beyond single precision (a rate near its largest
+// value times an enthalpy), or one no flash can give (damaged constants behind it), is none, nor
+// is a dew or bubble point off the equation's boundary at the trivial solution, nor one that the
+// fixed-state flashes of stream N beside the flash's T and P do not confirm, nor a water dew point
+// without gas (the water-dew search also stops where a liquid that holds all the feed becomes
+// saturated with water, which is no dew point of a gas). ONEQUATIONBOUNDARY: a dew or bubble point
+// carried onto the set's own boundary (saturationPointConfirmed: its incipient phase lies apart).
 bool acceptedPhases(const StreamVector feed, const StreamVector vap, const StreamVector liq,
                     const StreamVector wat, std::span<const float> kvec, std::size_t nc,
                     std::int32_t n, FlashType type, double t, double p,
@@ -104,7 +104,7 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
   return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
          plausiblePhases(feed, vap, liq, wat, nc) && plausiblePhaseProperties(vap, liq, wat, nc) &&
          !(saturation &&
-           (trivialSaturation(feed, kvec, nc) ||
+           ((!onEquationBoundary && trivialSaturation(feed, kvec, nc)) ||
             !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc), onEquationBoundary)));
 }
 
@@ -285,12 +285,10 @@ bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
   if (nc > kMostKeptComponents) return false;
   const bool findsP = type.itpfix == kTemperatureGiven;
   const std::size_t words = kHeaderWords + nc;
-  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> heldWords{};
+  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> held{};
   const std::array<std::span<float>, 4> outputs{vapWords.first(words), liqWords.first(words),
                                                 watWords.first(words), kvec.first(nc)};
-  for (std::size_t k = 0; k < outputs.size(); ++k) {
-    std::ranges::copy(outputs[k], heldWords[k].begin());
-  }
+  for (std::size_t k = 0; k < outputs.size(); ++k) std::ranges::copy(outputs[k], held[k].begin());
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
   const double tb = findsP ? t : b.unsplitSide, pb = findsP ? b.unsplitSide : p;
   if (bubblePointVectors(b, findsP, t, p, vap, liq, wat, kvec, nc, rate) &&
@@ -298,7 +296,7 @@ bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
     return true;
   }
   for (std::size_t k = 0; k < outputs.size(); ++k) {
-    std::copy_n(heldWords[k].begin(), outputs[k].size(), outputs[k].begin());
+    std::copy_n(held[k].begin(), outputs[k].size(), outputs[k].begin());
   }
   return false;
 }
@@ -584,10 +582,10 @@ VectorFlashStatus dewOnSubstitutionTrials(const StreamVector feed, std::span<flo
   return answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate, true);
 }
 
-// A dew or bubble point (types 4-7) no search gave, or whose search stopped short of the
-// boundary, on a checked route: the boundary of the route's own fixed-state flashes nearest T0,
-// P0, the feed's state or the search's point (saturation_scan.hpp), carried onto the set's
-// equation and confirmed as a search's point is; where none stands, the refusal as it was.
+// A dew or bubble point (types 4-7) no search gave, or whose search stopped short, on a checked
+// route: the boundary of the route's own fixed-state flashes nearest T0, P0, the feed's state or
+// the search's point (saturation_scan.hpp), carried onto the set's equation and confirmed, each
+// bracket whose point does not stand passed over; where none stands, the refusal as it was.
 VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<float> vapWords,
                                          std::span<float> liqWords, std::span<float> watWords,
                                          std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -598,18 +596,19 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
     return VectorFlashStatus::Failed;
   const bool offBoundaryBefore = pointOffTheBoundaryShare() > 0.0;
   const flash::RouterRefusal searchRefusal = flash::lastRouterRefusal();
-  double t = t0, p = p0;  // the scan's two-phase end
   if (!dew && freeWaterInFeed() &&
-      freeWaterBoundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p))
+      freeWaterBoundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0))
     return VectorFlashStatus::Ok;
   const BubbleBoundaryFrame b;
-  WaterDewPoint edge;  // the bracket's one-phase (dry) and two-phase (incipient) ends
-  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t, p, &edge) &&
-      (freeWaterInFeed() ? boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type,
-                                          rate, t, p, edge) == VectorFlashStatus::Ok
-                         : (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, t, p, *b) &&
-                               bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec,
-                                                     nc, n, type, rate, t, p)))
+  BracketJudgeOf judge([&](double tb, double pb, const WaterDewPoint& edge) {
+    if (freeWaterInFeed())
+      return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb,
+                            edge) == VectorFlashStatus::Ok;
+    return (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, tb, pb, *b) &&
+           bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate,
+                                 tb, pb);
+  });
+  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t0, p0, nullptr, &judge))
     return VectorFlashStatus::Ok;
   keepSearchRefusal(searchRefusal);
   if (!offBoundaryBefore) clearPointsOffTheBoundary();

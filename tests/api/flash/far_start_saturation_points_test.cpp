@@ -11,13 +11,17 @@
 // to either side showing one phase on one side and two on the other.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "exports_test_support.hpp"
 #include "outside_feeds.hpp"
 #include "search_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -134,6 +138,90 @@ TEST(FarStartSaturationPoints, NearCriticalBubbleAndDewTemperaturesFromEitherSid
       }
       PACLOS();
     }
+  }
+}
+
+// Whether a vapour forms from the feed FEED, all liquid, at T (K) and P (kPa) on the tests' own
+// equation (support/peng_robinson_reference.hpp): the stationary point of the feed's tangent
+// plane reached from TRIAL lies below the plane and apart from the feed (phase_judge.hpp).
+// TRIAL follows the stationary point where it is apart.
+bool vapourForms(const search_systems::SearchSystem& s, const std::vector<pr_reference::Real>& feed,
+                 double t, double p, std::vector<pr_reference::Real>& trial) {
+  const pr_reference::Cubic eos =
+      search_systems::equationOf(s, fixtures::CubicForm::PengRobinson, t, p);
+  const phase_judge::Stationary st = phase_judge::TangentPlane(eos, feed, {feed}).stationary(trial);
+  if (st.trivial) return false;
+  trial = st.w;
+  return st.tm < 0.0L;
+}
+
+// The bubble temperature of methane / propane / toluene 0.6 / 0.2 / 0.2 (outside_feeds.hpp).
+// At 26,559.57 kPa the feed lies just above its critical pressure: the routes' flashes hold some
+// 40 % vapour up to 3e-4 K short of the bubble point and one liquid beyond it, and the point
+// carried onto the equation, whose incipient vapour lies 1.5e-4 apart from the liquid in mole
+// fraction, has every K-value within 1e-3 of 1; taken for the trivial solution, it was refused
+// -101 on every checked route from every start. At 30,000 kPa from 250 K, inside the two-phase
+// band, the scan of the routes' flashes met first where two liquids turn into a liquid and a
+// vapour (near 217 K, below the start), narrowed onto that turn, whose point does not stand, and
+// refused the bubble point at 340.43 K on the routes with liquid-liquid K-values. Each is
+// answered all liquid within 1e-6 of the equation's boundary: the vapour, followed on the
+// tangent plane from the split at a temperature inside the band, still forms 1e-6 below the
+// answer and no longer 1e-6 above it. (The boundary bisected by the equation's phase count takes
+// minutes beside the critical point, where every count converges slowly.)
+TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn) {
+  testing_support::StopThrows stop;
+  constexpr std::int32_t kBubbleAtP = 7;
+  constexpr double kWithin = 1e-6;  // relative: the answer's distance from the boundary
+  constexpr int kSteps = 8;         // from inside the band to the answer
+  const search_systems::SearchSystem fluid =
+      search_systems::searchSystem(outside_feeds::methanePropaneToluene());
+  const std::vector<double> z = outside_feeds::methanePropaneTolueneFeed();
+  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+  // kPa, the start (K), and a temperature inside the two-phase band below the point (K).
+  struct Row {
+    double p, start, inside;
+    const char* why;
+  };
+  const Row rows[] = {
+      {26559.57, 390.0, 399.9, "beside the critical point, K within 1e-3 of 1"},
+      {30000.0, 250.0, 330.0, "from inside the band, two liquids turn to vapour below"},
+  };
+  // The equation's split inside the band: its lighter phase, the vapour that forms.
+  std::vector<pr_reference::Real> lighter[std::size(rows)];
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    const pr_reference::Phases e = pr_reference::equilibrium(
+        search_systems::equationOf(fluid, fixtures::CubicForm::PengRobinson, rows[k].inside,
+                                   rows[k].p),
+        feed);
+    ASSERT_EQ(e.beta.size(), 2U);
+    lighter[k] = e.x[0][0] > e.x[1][0] ? e.x[0] : e.x[1];
+  }
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    SCOPED_TRACE(r.name);
+    testing_support::TempDir dir;
+    ASSERT_TRUE(search_systems::openedSearchProblem(dir, fluid, fixtures::CubicForm::PengRobinson,
+                                                    r.liquidLiquid, {r.switch41, r.switch45},
+                                                    300.0, 20000.0, z));
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+      SCOPED_TRACE("at " + std::to_string(rows[k].p) + " kPa from " +
+                   std::to_string(rows[k].start) + " K, " + rows[k].why);
+      const exports_test::VflashCall c =
+          exports_test::vflash(kBubbleAtP, rows[k].start, rows[k].p, z);
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fl, 1.0);
+      const double below = c.tOut * (1.0 - kWithin), above = c.tOut * (1.0 + kWithin);
+      std::vector<pr_reference::Real> trial = lighter[k];
+      bool followed = true;
+      for (int j = 1; j < kSteps && followed; ++j) {
+        followed = vapourForms(fluid, feed, rows[k].inside + (below - rows[k].inside) * j / kSteps,
+                               rows[k].p, trial);
+      }
+      EXPECT_TRUE(followed && vapourForms(fluid, feed, below, rows[k].p, trial))
+          << "no vapour forms " << kWithin << " below " << c.tOut << " K";
+      EXPECT_FALSE(vapourForms(fluid, feed, above, rows[k].p, trial))
+          << "a vapour forms " << kWithin << " above " << c.tOut << " K";
+    }
+    PACLOS();
   }
 }
 

@@ -748,4 +748,26 @@ inline std::vector<double> naturalGasTenWaterFeed() {
   return {0.008, 0.016, 0.64, 0.056, 0.032, 0.016, 0.008, 0.008, 0.008, 0.008, 0.2};
 }
 
+// Toluene, C7H8 (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight, normal
+// boiling point, critical temperature, pressure, volume and compressibility factor, acentric
+// factor; the rest n-heptane's).
+inline fixtures::ComponentSpec toluene() {
+  return fluid_systems::tableComponent("N-HEPTANE", "TOLUENE",
+                                       {92.141, 383.78, 591.75, 4108.0, 0.316, 0.264, 0.264});
+}
+
+// Light ends over an aromatic under high pressure: methane, propane, toluene. Methane / toluene
+// 0.09, propane / toluene 0.01, methane / propane 0. The feed's critical point lies near 400 K
+// and 26,550 kPa; above it the bubble line falls to some 212 K at 80,000 kPa, where the light
+// phase that forms is as dense as a liquid (the routes name it a second liquid).
+inline const FluidSystem& methanePropaneToluene() {
+  static const FluidSystem s{"C1/C3/toluene",
+                             {fixtures::publishedComponent("METHANE"),
+                              fixtures::publishedComponent("PROPANE"), toluene()},
+                             {0.0,           // propane
+                              0.09, 0.01}};  // toluene
+  return s;
+}
+inline std::vector<double> methanePropaneTolueneFeed() { return {0.6, 0.2, 0.2}; }
+
 }  // namespace outside_feeds
