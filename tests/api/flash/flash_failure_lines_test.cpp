@@ -73,7 +73,10 @@ TEST_F(PublishedCases, NoFailureLineBeforeAnAnswer) {
     for (const Route& r : routes) {
       open(s, r);
       int answered = 0, refused = 0, refusedWithLine = 0;
-      for (const State& state : s.states) {
+      // Under the sanitizers, where each search costs several times as much, every other state.
+      const std::size_t stride = testing_support::kInstrumented ? 2 : 1;
+      for (std::size_t k = 0; k < s.states.size(); k += stride) {
+        const State& state = s.states[k];
         for (const std::int32_t type : {1, 4, 5, 6, 7}) {
           const Printed p = printedBy(state, type);
           SCOPED_TRACE(std::string(s.name) + ", " + r.name + ", type " + std::to_string(type) +

@@ -156,13 +156,20 @@ TEST(RouterDriceMark, BelongsToTheAnswerOfTheCallThatSetIt) {
                                   {"41=3 no LL code", false, 3, 0},
                                   {"41=1000", true, 1000, 0},
                                   {"45=1", true, 0, 1}};
+  // Under the sanitizers, where each search costs several times as much, the map's corners.
+  const std::vector<double> temperatures = testing_support::kInstrumented
+                                               ? std::vector<double>{200.0, 450.0}
+                                               : std::vector<double>{200.0, 300.0, 450.0};
+  const std::vector<double> pressures = testing_support::kInstrumented
+                                            ? std::vector<double>{300.0, 20000.0}
+                                            : std::vector<double>{300.0, 8000.0, 20000.0};
   for (const Route& r : routes) {
     SCOPED_TRACE(r.name);
     testing_support::TempDir dir;
     const flash_test::OpenProblem open(
         dir, routerStartProblem(components, kij, r.liquids, r.switch41, r.switch45, feeds[0]));
-    for (const double t : {200.0, 300.0, 450.0}) {
-      for (const double p : {300.0, 8000.0, 20000.0}) {
+    for (const double t : temperatures) {
+      for (const double p : pressures) {
         for (const std::vector<double>& z : feeds) {
           for (const std::int32_t type : {1, 4, 5, 6, 7, 12}) {
             watch.state = "type " + std::to_string(type) + ", " + startState(t, p, z);
