@@ -62,6 +62,17 @@ const std::vector<Case>& cases() {
 
 mixture_maps::MapSystem mapOf(const Case& c) { return mixture_maps::mapSystem(c.system()); }
 
+// Builds in DIR the problem NAME of the system S on ROUTE, its feed Z at T (K) and P (kPa), and
+// opens it through the export: the open's status.
+std::int32_t openOnRoute(const testing_support::TempDir& dir, const char* name,
+                         const mixture_maps::MapSystem& s, const exports_test::NamedRoute& route,
+                         double t, double p, const std::vector<double>& z) {
+  const fixtures::ProblemDescription d = exports_test::routedProblem(
+      name, s.components, s.kij, t, p, z, {route.liquidLiquid, route.switch41, route.switch45});
+  fixtures::buildProblem(dir.path(), d);
+  return exports_test::openThroughExport(dir, name);
+}
+
 class VectorCompressibility : public ::testing::TestWithParam<exports_test::NamedRoute> {};
 
 TEST_P(VectorCompressibility, WordSevenIsEachPhasesOwnZ) {
@@ -71,12 +82,8 @@ TEST_P(VectorCompressibility, WordSevenIsEachPhasesOwnZ) {
     if (c.liquidLiquid && !route.liquidLiquid) continue;
     SCOPED_TRACE(std::string(c.what) + " on " + route.name);
     const mixture_maps::MapSystem s = mapOf(c);
-    const fixtures::ProblemDescription d = exports_test::routedProblem(
-        "vectorz", s.components, s.kij, c.t, c.p, c.z,
-        {route.liquidLiquid, route.switch41, route.switch45});
     testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), d);
-    ASSERT_EQ(exports_test::openThroughExport(dir, "vectorz"), 0);
+    ASSERT_EQ(openOnRoute(dir, "vectorz", s, route, c.t, c.p, c.z), 0);
     const Vectors v = outside_phase_calls::uflsh(c.z, c.t, c.p, 1);
     PACLOS();
     ASSERT_EQ(v.ierr, 0) << v.printed;
@@ -94,24 +101,21 @@ TEST_P(VectorCompressibility, WordSevenIsEachPhasesOwnZ) {
   }
 }
 
-// Type 3 given the enthalpy of a type-1 answer, from 3 % below its temperature, where the route refuses the start (three phases a set without liquid-liquid
-// K-values cannot report): the search that takes over on fixed-state flashes meets the value,
-// and its answer stands. The natural gas with a fifth of water at 300 K and 14,234.3 kPa, just
-// above the temperature where its hydrocarbons drop a liquid: from 291.0000221 K under switch
-// 45 the failed start left its working vapour Z of 95 in the stream's record, the phase
-// vectors took it into word 7, and the answer met at 300.00003 K was refused as implausible
-// (status 1, after " **** FLASGB  -  GIBBS FLASH FAILED ****").
+// Type 3 given the enthalpy of a type-1 answer, from 3 % below its temperature, where the route
+// refuses the start (three phases a set without liquid-liquid K-values cannot report): the
+// search that takes over on fixed-state flashes meets the value, and its answer stands. The
+// natural gas with a fifth of water at 300 K and 14,234.3 kPa, just above the temperature where
+// its hydrocarbons drop a liquid: from 291.0000221 K under switch 45 the failed start left its
+// working vapour Z of 95 in the stream's record, the phase vectors took it into word 7, and the
+// answer met at 300.00003 K was refused as implausible (status 1, after
+// " **** FLASGB  -  GIBBS FLASH FAILED ****").
 TEST_P(VectorCompressibility, SearchFromARefusedStartKeepsItsAnswer) {
   const exports_test::NamedRoute& route = GetParam();
   testing_support::StopThrows stop;
   const mixture_maps::MapSystem s = mixture_maps::mapSystem(outside_feeds::naturalGasTenWater());
   const mixture_maps::MapState st{300.0, 14234.3071371, outside_feeds::naturalGasTenWaterFeed()};
-  const fixtures::ProblemDescription d = exports_test::routedProblem(
-      "vectors", s.components, s.kij, st.t, st.p, st.z,
-      {route.liquidLiquid, route.switch41, route.switch45});
   testing_support::TempDir dir;
-  fixtures::buildProblem(dir.path(), d);
-  ASSERT_EQ(exports_test::openThroughExport(dir, "vectors"), 0);
+  ASSERT_EQ(openOnRoute(dir, "vectors", s, route, st.t, st.p, st.z), 0);
   const Vectors one = outside_phase_calls::uflsh(st.z, st.t, st.p, 1);
   ASSERT_EQ(one.ierr, 0) << one.printed;
   outside_phase_calls::Report r;
