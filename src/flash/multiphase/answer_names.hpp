@@ -48,11 +48,11 @@ flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
 // where that name's saturated water holds all the water it has; where it does not, it takes
 // that name holding that water beside the rest as free water where both waters lie within the
 // free-water model, the rule names it so at that water too and the model's check lets the
-// answer stand (the wet gas with 11.5 %
-// water at 479.6 K and 19,390 kPa, a liquid holding all of it on 41 = 2 and -1, was the vapour
-// beside free water on the other routes); else, and while a ScopedSinglePhaseOwnNames lives
-// (the searches of a given enthalpy or entropy), its flash's name stands. The balance holds.
-// With two hydrocarbon phases the flash's words stand. The router calls it on every
+// answer stand (the wet gas with 11.5 % water at 479.6 K and 19,390 kPa, a liquid holding all
+// of it on 41 = 2 and -1, was the vapour beside free water on the other routes); else, and
+// while a ScopedSinglePhaseOwnNames lives (the searches of a given enthalpy or entropy), its
+// flash's name stands. The balance holds. With two hydrocarbon phases the flash's words
+// stand. The router calls it on every
 // answer at a state except while a ScopedFlashOwnNames lives (the vapour-fraction search,
 // whose fraction must run on without a jump). Settled where it changed words, else Stable.
 // A phase alone renamed from its flash's liquid to the vapour is judged in the vapour's words
