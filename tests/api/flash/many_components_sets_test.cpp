@@ -377,8 +377,15 @@ class ManyComponentSets : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(ManyComponentSets, EveryCallAnswersAsTheThreeComponents) {
   testing_support::StopThrows stop;
+  // Under the sanitizers the 200 copies run each kind on one route, the kinds taking the
+  // default and the checked route in turn: the copies' size is what those runs are for, and
+  // both routes still meet it (the 51 copies run both routes of every kind).
+  const bool oneRouteEach = testing_support::kInstrumented && GetParam() == 200;
+  std::size_t kindIndex = 0;
   for (const SetKind& kind : setKinds()) {
+    const std::int32_t onlyRoute = kindIndex++ % 2 == 0 ? 0 : 2;
     for (const std::int32_t switch41 : {0, 2}) {
+      if (oneRouteEach && switch41 != onlyRoute) continue;
       const std::string where = std::string(kind.name) + ", 41=" + std::to_string(switch41);
       const std::vector<std::int32_t> types = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
       const std::vector<Answer> expected =

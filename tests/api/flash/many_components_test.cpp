@@ -445,8 +445,12 @@ TEST_P(ManyComponentSearchRoutes, EveryRouteFindsTheThreeComponentsState) {
   for (const Route& r : exports_test::everyNamedRoute()) {
     // At 200 components the set without liquid-liquid K-values on the default route and on
     // 41 = 2 only (the other routes run the same searches with the checks of those two, and
-    // every route runs them at 51).
+    // every route runs them at 51). Under the sanitizers four of those: 41 = 2 without them,
+    // the default route, 41 = 1000 and the Gibbs flash with them.
     if (GetParam() == 200 && !r.liquidLiquid && r.switch41 != 0 && r.switch41 != 2) continue;
+    const bool sanitized =
+        r.liquidLiquid ? r.switch41 == 0 || r.switch41 == 1000 : r.switch41 == 2;
+    if (testing_support::kInstrumented && GetParam() == 200 && !sanitized) continue;
     std::vector<exports_test::VflashCall> expected, got;
     for (const auto& [components, kij, x, out] :
          {std::tuple{&small.components, &small.kij, &z, &expected},

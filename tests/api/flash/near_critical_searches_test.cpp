@@ -144,8 +144,8 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
   }
 }
 
-// The plant gas's bubble temperature nearer its critical point, at a pressure of the
-// parameter. At 9065 and 9158 kPa the search stopped far short of the boundary (225.0 K at
+// The plant gas's bubble temperature nearer its critical point, at P on the routes of the
+// equation's sets, the equation's BOUNDARY there. At 9065 and 9158 kPa the search stopped far short of the boundary (225.0 K at
 // 9065 kPa, 9.8 K below it) and the point was refused (-101) on every route from every start,
 // while the routes' own fixed-state flashes show the liquid alone below the boundary and vapour
 // beside it above. At 9111 kPa the search from 250 K stopped at 235.052 K, 0.13 K below the
@@ -155,15 +155,7 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
 // on every route. Each is answered on the equation's boundary within 1e-6 of T, from starts
 // below and above it, with no vapour at the point; and the routes' fixed-state flashes beside
 // it are the equation's equilibrium, the liquid alone below and the vapour further above.
-//
-// Under the sanitizers, which make each search some ten times dearer, 9111 kPa only.
-class NearCriticalBubbleTemperature : public ::testing::TestWithParam<double> {};
-
-TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryFromEveryStart) {
-  const double p = GetParam();
-  if (testing_support::kInstrumented && p != 9111.0) GTEST_SKIP() << "instrumented build";
-  testing_support::StopThrows stop;
-  const double boundary = bubbleTemperature(p, 215.0, 236.6);
+void bubbleTemperatureOnEveryRoute(double p, double boundary) {
   for (const RouteCase& r : kRoutes) {
     testing_support::TempDir dir;
     ASSERT_TRUE(open(dir, kPlantGas, kPlantGasZ, 150.0, p, r));
@@ -199,12 +191,6 @@ TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryFromEveryStart) {
     PACLOS();
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(PlantGas, NearCriticalBubbleTemperature,
-                         ::testing::Values(9065.0, 9111.0, 9158.0, 9204.0, 9250.0),
-                         [](const ::testing::TestParamInfo<double>& i) {
-                           return std::to_string(static_cast<int>(i.param)) + "kPa";
-                         });
 
 // A propane refrigerant with 1.5 % each of ethane and n-butane at 4250 kPa, 0.5 K below its
 // critical temperature, where its band of two phases runs from 369.747 K to 369.897 K. Within
@@ -280,11 +266,7 @@ const FreeWaterRoute kFreeWaterRoutes[] = {
 // neither the carry onto the equation's boundary nor the fixed-state flashes' scan was tried in
 // a set that decants water. Each is answered on the equation's boundary within 1e-6 of T, with
 // no vapour and no free water.
-TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryInTheSetsThatDecantFreeWater) {
-  const double p = GetParam();
-  if (testing_support::kInstrumented && p != 9111.0) GTEST_SKIP() << "instrumented build";
-  testing_support::StopThrows stop;
-  const double boundary = bubbleTemperature(p, 215.0, 236.6);
+void bubbleTemperatureInTheDecantingSets(double p, double boundary) {
   std::vector<double> dryFeed = kPlantGasZ;
   dryFeed.push_back(0.0);  // water
   for (const FreeWaterRoute& r : kFreeWaterRoutes) {
@@ -315,6 +297,26 @@ TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryInTheSetsThatDecant
     PACLOS();
   }
 }
+
+// Both checks at each pressure, on one boundary of the tests' equation (its bisection beside the
+// critical point is most of their time). Under the sanitizers, which make each search some ten
+// times dearer, 9111 kPa only.
+class NearCriticalBubbleTemperature : public ::testing::TestWithParam<double> {};
+
+TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryFromEveryStartInEverySet) {
+  const double p = GetParam();
+  if (testing_support::kInstrumented && p != 9111.0) GTEST_SKIP() << "instrumented build";
+  testing_support::StopThrows stop;
+  const double boundary = bubbleTemperature(p, 215.0, 236.6);
+  bubbleTemperatureOnEveryRoute(p, boundary);
+  bubbleTemperatureInTheDecantingSets(p, boundary);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlantGas, NearCriticalBubbleTemperature,
+                         ::testing::Values(9065.0, 9111.0, 9158.0, 9204.0, 9250.0),
+                         [](const ::testing::TestParamInfo<double>& i) {
+                           return std::to_string(static_cast<int>(i.param)) + "kPa";
+                         });
 
 // The carbon-dioxide-rich fluid by its critical point (about 301 K, 7655 kPa), its pair
 // coefficients 0.

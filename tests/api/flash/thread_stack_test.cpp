@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -212,12 +213,16 @@ void callsOnRoute(const testing_support::TempDir& dir, const System& system,
   PACLOS();
 }
 
-// Every checked route of SYSTEM's CALLS on a thread of kHostStack: the thread ends, and every
-// answer is the main thread's bit for bit. The deepest reach of any route.
+// SYSTEM's CALLS on a thread of kHostStack, on every STRIDE-th checked route from the FROM-th:
+// the thread ends, and every answer is the main thread's bit for bit. The deepest reach of any
+// route.
 std::size_t everyRouteOnSmallStack(const char* label, const System& system,
-                                   const std::vector<Call>& calls) {
+                                   const std::vector<Call>& calls, std::size_t stride = 1,
+                                   std::size_t from = 0) {
   std::size_t deepest = 0;
-  for (const Route& r : exports_test::checkedNamedRoutes()) {
+  const std::span<const Route> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t at = from; at < routes.size(); at += stride) {
+    const Route& r = routes[at];
     const std::string where = std::string(label) + ", " + r.name;
     testing_support::TempDir dir;
     const Call& first = calls.front();
@@ -253,8 +258,12 @@ TEST_P(SmallThreadStack, EveryCheckedRouteAnswersAsOnTheMainThread) {
       copied({"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, n, /*keepLast=*/false);
   const System wet = copied({"METHANE", "N-DECANE", "WATER"},
                             fluid_systems::methaneDecaneWater().kij, n, /*keepLast=*/true);
-  const std::size_t depth = std::max(everyRouteOnSmallStack("N2 C1 C2", nitrogen, nitrogenCalls()),
-                                     everyRouteOnSmallStack("C1 C10 H2O", wet, wetCalls()));
+  // Under the sanitizers (where the thread's stack is larger) the 200 components run every
+  // other route, the two systems taking them in turn.
+  const std::size_t stride = kInstrumented && n == 200 ? 2 : 1;
+  const std::size_t depth =
+      std::max(everyRouteOnSmallStack("N2 C1 C2", nitrogen, nitrogenCalls(), stride, 0),
+               everyRouteOnSmallStack("C1 C10 H2O", wet, wetCalls(), stride, stride - 1));
   RecordProperty("stack_bytes", std::to_string(depth));
   std::printf("deepest stack of a call at %zu components: %zu bytes\n", n, depth);
 }
