@@ -189,50 +189,47 @@ void expectMetOrRefusedBetweenWords(const search_systems::SearchSystem& s,
   const WordsAcross w = wordsAcross(s, z, p, vfrac);
   const bool wordMeets = vfrac - w.lo <= tol || w.hi - vfrac <= tol;
   for (const search_systems::Route& route : search_systems::kCheckedRoutes) {
-    {
-      constexpr bool liquidLiquid = false;
-      const search_systems::RouteCase r{route, liquidLiquid};
-      SCOPED_TRACE(std::to_string(vfrac) + " to " + std::to_string(tol) + " at " +
-                   std::to_string(p) + " kPa, " + describe(r));
-      testing_support::TempDir dir;
-      ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, CubicForm::PengRobinson,
-                                                      liquidLiquid, route, 290.0, p, z));
-      exports_test::VflashCall a;
-      a.type = kVapourFraction;
-      a.z = z;
-      a.ncomp = static_cast<std::int32_t>(z.size());
-      a.t = 300.0;
-      a.p = p * 1000.0;
-      a.vfrac = vfrac;
-      a.tol = tol;
-      ::testing::internal::CaptureStdout();
-      a.run();
-      const std::string line = ::testing::internal::GetCapturedStdout();
-      PACLOS();
-      if (a.ierr == 0) {
-        EXPECT_NEAR(a.fv, vfrac, tol);
-        const pr_reference::Cubic eos =
-            search_systems::equationOf(s, CubicForm::PengRobinson, a.tOut, a.pOut / 1000.0);
-        const phase_judge::Verdict v = phase_judge::judge(eos, feed, mixture_maps::answerPhases(a));
-        EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
-        EXPECT_NEAR(equationVapour(eos, feed), vfrac, w.hi - w.lo);
-        continue;
-      }
-      EXPECT_FALSE(wordMeets) << "refused " << a.ierr << " where a word meets VFRAC: " << line;
-      ASSERT_EQ(a.ierr, -1020) << line;
-      const std::size_t at = line.find("STEPS FROM ");
-      double below = 0.0, above = 0.0;
-      ASSERT_TRUE(at != std::string::npos &&
-                  std::sscanf(line.c_str() + at, "STEPS FROM %lf TO %lf", &below, &above) == 2)
-          << line;
-      EXPECT_NEAR(below, w.lo, 1e-7) << line;
-      EXPECT_NEAR(above, w.hi, 1e-7) << line;
+    const search_systems::RouteCase r{route, false};
+    SCOPED_TRACE(std::to_string(vfrac) + " to " + std::to_string(tol) + " at " + std::to_string(p) +
+                 " kPa, " + describe(r));
+    testing_support::TempDir dir;
+    ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, CubicForm::PengRobinson, r.liquidLiquid,
+                                                    route, 290.0, p, z));
+    exports_test::VflashCall a;
+    a.type = kVapourFraction;
+    a.z = z;
+    a.ncomp = static_cast<std::int32_t>(z.size());
+    a.t = 300.0;
+    a.p = p * 1000.0;
+    a.vfrac = vfrac;
+    a.tol = tol;
+    ::testing::internal::CaptureStdout();
+    a.run();
+    const std::string line = ::testing::internal::GetCapturedStdout();
+    PACLOS();
+    if (a.ierr == 0) {
+      EXPECT_NEAR(a.fv, vfrac, tol);
+      const pr_reference::Cubic eos =
+          search_systems::equationOf(s, CubicForm::PengRobinson, a.tOut, a.pOut / 1000.0);
+      const phase_judge::Verdict v = phase_judge::judge(eos, feed, mixture_maps::answerPhases(a));
+      EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+      EXPECT_NEAR(equationVapour(eos, feed), vfrac, w.hi - w.lo);
+      continue;
     }
+    EXPECT_FALSE(wordMeets) << "refused " << a.ierr << " where a word meets VFRAC: " << line;
+    ASSERT_EQ(a.ierr, -1020) << line;
+    const std::size_t at = line.find("STEPS FROM ");
+    double below = 0.0, above = 0.0;
+    ASSERT_TRUE(at != std::string::npos &&
+                std::sscanf(line.c_str() + at, "STEPS FROM %lf TO %lf", &below, &above) == 2)
+        << line;
+    EXPECT_NEAR(below, w.lo, 1e-7) << line;
+    EXPECT_NEAR(above, w.hi, 1e-7) << line;
   }
 }
 
 // The fraction 0.7 at 4950 kPa lies at 295.73043 K, where it moves by 1.9e-5 from one
-// temperature word to the next: the words beside it hold 0.699985 and 0.700004 by the
+// temperature word to the next: the words beside it hold 0.699986 and 0.700006 by the
 // equation, so TOL 1e-5 is met at a word and TOL 1e-6 only between words. The enthalpy flashes
 // of 41 = 3, 1000 and the Gibbs route without liquid-liquid K-values land up to 7e-4 apart in
 // the fraction there, and the search bisected its last two enthalpy words in double precision
