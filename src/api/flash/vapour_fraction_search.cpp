@@ -167,9 +167,22 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
         } else if (trial.f > 0.0) {
           sides.below = trial.x, sides.fBelow = trial.f, sides.hasBelow = true;
         }
-        if (sides.hasAbove && sides.hasBelow && noWordBetween(sides.above, sides.below) &&
-            std::abs(sides.fAbove) > miss && std::abs(sides.fBelow) > miss) {
-          return FractionOutcome::Jump;
+        if (sides.hasAbove && sides.hasBelow && noWordBetween(sides.above, sides.below)) {
+          if (std::abs(sides.fAbove) > miss && std::abs(sides.fBelow) > miss)
+            return FractionOutcome::Jump;
+          // The bracket's enthalpy words are next to each other and the trial misses TOL: a
+          // trial between them is one of the same two words, whose flash differs only by where
+          // the route's enthalpy search started. Near a critical point such trials land up to
+          // 7e-4 apart in the fraction, on either side of VFRAC, and the search bisected them
+          // in double precision until its trials' K-value calls were spent (ethylene / ethane
+          // at 4950 kPa, 0.7, on 41 = 3 without liquid-liquid K-values: -1010, though the
+          // temperature word beside the fraction meets a TOL of 1e-5). The closer side ends
+          // the search, to be judged against TOL by the fixed-state flashes at its word.
+          if (std::abs(trial.f) > tol) {
+            return closestBesideWords(vfrac, miss, sides, feed, feedWords, vap, liq, wat, kvec)
+                       ? FractionOutcome::Found
+                       : FractionOutcome::BracketLimit;
+          }
         }
         break;
       }
