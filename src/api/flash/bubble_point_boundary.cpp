@@ -64,6 +64,9 @@ constexpr double kBubbleWidth = 1e-12;
 constexpr int kBubbleNarrowings = 200;
 // The f that the substitution's own rounding leaves at a point (its amounts to 1e-13).
 constexpr double kBubbleResidualNoise = 1e-10;
+// The multiples of the record's tie line by which the incipient phase's start is moved from the
+// feed where the record's own incipient phase starts no point (moveAlongTieLine).
+constexpr double kTieLineReaches[] = {1.0, 4.0, 16.0};
 
 // The liquids of the point and the vapour's last stationary amounts, carried from one trial of
 // the varied variable to the next.
@@ -269,11 +272,48 @@ bool incipientOfTwoLiquids(std::size_t nc, BubbleState& s, const std::array<doub
   return true;
 }
 
+// The incipient phase's start moved to the feed plus REACH times the tie line of the record's
+// phases (for a bubble point the vapour less the liquid, for a dew point the other way round):
+// beside a mixture's critical point a route's flash just inside the boundary can hold the
+// incipient phase as the larger share, and that phase then lies within 1e-4 of the feed, read
+// as the trivial solution (nitrogen / n-butane 0.3 / 0.7 at 9170 kPa, 5e-4 K below its bubble
+// point at 407.34607 K: 54 % vapour, 6e-4 apart from the liquid in mole fraction, where the
+// incipient vapour on the boundary lies 1.5e-3 from the feed). A start as near the feed as the
+// tie line is long creeps away from it too slowly; the reaches tried grow (kTieLineReaches).
+// False where the record holds no such two phases.
+bool moveAlongTieLine(std::size_t nc, bool dew, const problem::MainRecord& r, BubbleState& s,
+                      double reach) {
+  BubbleFractions y{}, x{};
+  for (std::size_t i = 1; i <= nc; ++i) {
+    const auto c = static_cast<std::int32_t>(i);
+    y[i - 1] = r.vector(m::kVapour, c);
+    x[i - 1] = r.vector(m::kLiquid, c);
+  }
+  for (BubbleFractions* v : {&y, &x}) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      if (!std::isfinite((*v)[i]) || (*v)[i] < 0.0) return false;
+      sum += (*v)[i];
+    }
+    if (!(sum > 0.0)) return false;
+    normaliseBubblePhase(*v, nc);
+  }
+  double zsum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) zsum += s.z[i];
+  if (!(zsum > 0.0)) return false;
+  for (std::size_t i = 0; i < nc; ++i) {
+    const double step = reach * (dew ? x[i] - y[i] : y[i] - x[i]);
+    s.w[i] = std::max(0.0, s.z[i] / zsum + step);
+  }
+  return true;
+}
+
 // The phases the search left in the record: false where it holds no liquid or no vapour apart
 // from it. For a dew point (DEW) the feed is the gas, and the incipient phase the search's
 // liquid: false where the search left two liquids, unless one is the feed and the other its
 // incipient phase (incipientOfTwoLiquids).
-bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient = true) {
+bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient = true,
+                  double alongTieLine = 0.0) {
   problem::MainRecord r(problem::SRPSET.set2);
   s.n = static_cast<std::int32_t>(nc);
   for (std::size_t i = 1; i <= nc; ++i) {
@@ -302,6 +342,8 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient =
   }
   // One liquid: the feed itself.
   if (!s.twoLiquids) s.xa = s.z;
+  if (alongTieLine > 0.0 && (split || !moveAlongTieLine(nc, dew, r, s, alongTieLine)))
+    return false;
   for (BubbleFractions* x : {&s.z, &s.xa, &s.xb, &s.w}) {
     double sum = 0.0;
     for (std::size_t i = 0; i < nc; ++i) {
@@ -380,7 +422,8 @@ namespace {
 
 // The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
 bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
-                            BubbleBoundary& out, const BubbleBoundary* first = nullptr) {
+                            BubbleBoundary& out, const BubbleBoundary* first = nullptr,
+                            double alongTieLine = 0.0) {
   if (nc < 1 || nc > multiphase::kLda || freeWaterInFeed() ||
       !multiphase::answerCheckServes()) {
     return false;
@@ -394,7 +437,7 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
     // The liquids of the record, the vapour of the first point.
     s.w = first->vapour;
     if (!searchPhases(nc, dew, s, false) || !s.twoLiquids) return false;
-  } else if (!searchPhases(nc, dew, s)) {
+  } else if (!searchPhases(nc, dew, s, true, alongTieLine)) {
     return false;
   }
   const double x0 = findsP ? p : t;
@@ -468,10 +511,21 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   return true;
 }
 
+// The point from the record's own incipient phase, else from starts moved along the record's tie
+// line (moveAlongTieLine).
+bool incipientPhaseBoundaryFromAnyStart(std::size_t nc, bool dew, bool findsP, double t, double p,
+                                        BubbleBoundary& out) {
+  if (incipientPhaseBoundary(nc, dew, findsP, t, p, out)) return true;
+  for (const double reach : kTieLineReaches) {
+    if (incipientPhaseBoundary(nc, dew, findsP, t, p, out, nullptr, reach)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out) {
-  return incipientPhaseBoundary(nc, false, findsP, t, p, out);
+  return incipientPhaseBoundaryFromAnyStart(nc, false, findsP, t, p, out);
 }
 
 bool dewPointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out) {

@@ -54,9 +54,12 @@ using BubbleBoundaryFrame = services::WorkFrame<BubbleBoundary>;
 //   w_i = x_i phi_i(x) / phi_i(w / sum w),  f = ln sum w,
 // above 0 where the vapour lies below the plane (it forms), below 0 where it does not. The
 // zero of f nearest the start is bracketed by relative moves outward (1e-8 to 3 %) and
-// narrowed by regula falsi (the Illinois rule) to 1e-12 of the value. False where the set's
-// K-values are not its equation's, the set decants free water from a feed that holds some
-// (freeWaterInFeed, water_dew_boundary.hpp), NC exceeds the equation's arrays, the record
+// narrowed by regula falsi (the Illinois rule) to 1e-12 of the value. Where the record's vapour
+// starts no point (beside a mixture's critical point a route's flash at its band's edge can hold
+// the vapour as the larger share, within 1e-4 of the feed), the vapour starts again from the
+// feed moved along the record's tie line by one, four and sixteen times its length. False where
+// the set's K-values are not its equation's, the set decants free water from a feed that holds
+// some (freeWaterInFeed, water_dew_boundary.hpp), NC exceeds the equation's arrays, the record
 // holds no liquid, an evaluation faults, the vapour falls onto a liquid (the trivial
 // solution), or no zero lies within reach.
 bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out);
@@ -76,7 +79,8 @@ bool bubblePointOfTwoLiquids(std::size_t nc, bool findsP, double t, double p,
 // the K-values of their trial flashes put the liquid's sum within tolerance of 1, and those
 // flashes stop their K-value loop before the liquid has converged: the dew pressures of
 // nitrogen / methane / n-pentane at 300 K ended 1.1e-5 to 4.2e-5 short of the lower boundary
-// (531.9150 kPa for 531.9375). False as bubblePointBoundary, and where the search left two
+// (531.9150 kPa for 531.9375). Its start is the record's own incipient liquid alone (no start
+// along the tie line). False as bubblePointBoundary, and where the search left two
 // liquids, unless one of them is the feed itself and the other a phase apart from it (beside a
 // mixture's critical point a route can name the dense gas and its incipient phase so): that
 // other one is then the incipient liquid.

@@ -226,6 +226,16 @@ class SaturationScan {
   // 7500 kPa: one phase above 301.2955 K, a third of the feed liquid below it). A dew point's
   // probes read a one-phase liquid as the gas, and from 290 K the carbon-dioxide-rich fluid at
   // 7652 kPa narrowed onto its bubble point, 300.92 K, 1.1 K below its dew point.
+  // Where a judge carries a bubble point onto the equation, such an end goes to the judge all
+  // the same: beside a mixture's critical point the phases differ by a trace, their shares follow
+  // the lever rule over that trace, and a route's flash at the edge of its band can hold the
+  // incipient phase as the larger share. Nitrogen / n-butane 0.3 / 0.7 at 9170 kPa, some 10 kPa
+  // above its critical pressure, showed 54 % vapour there, 5e-4 K below its bubble point
+  // (407.34607 K), on most routes, and from 350 K the bubble temperature was refused. The
+  // judge's carry finds no point at the band's other end (there the wanted incipient phase is
+  // the feed itself), and a point it does find stands only once confirmed. A dew point's such end
+  // is passed over still: its probes read a liquid as the gas, and the natural-gas liquid at
+  // 5225 kPa, above its cricondenbar, had a dew point carried elsewhere from 300 K.
   bool narrow(ScanBracket& b) {
     for (int k = 0; k < kMostScanBisections && std::abs(b.one - b.two) > kScanWidth; ++k) {
       const double mid = 0.5 * (b.one + b.two);
@@ -233,8 +243,9 @@ class SaturationScan {
       if (!answered(sm)) return false;
       (sm == Shown::Two ? b.two : b.one) = mid;
     }
-    return at(b.two) == Shown::Two &&
-           incipient_ <= (dryOnly_ ? kIncipientAnswered : kIncipientAtBoundary);
+    if (at(b.two) != Shown::Two) return false;
+    if (dryOnly_) return incipient_ <= kIncipientAnswered;
+    return incipient_ <= kIncipientAtBoundary || (judge_ != nullptr && !dew_);
   }
 
  private:

@@ -36,7 +36,9 @@ namespace api_flash {
 // tried, the nearer first; that pass ends after 400 probes, the steps nearest the start
 // probed first, and looks inside no step of the growing distances. The bracket found is
 // narrowed by bisection to 1e-7 of the variable (one whose two-phase end holds the incipient
-// phase as the larger share, the band's other boundary, is passed over); T or P becomes its
+// phase as the larger share, the band's other boundary, is passed over, unless a JUDGE, below,
+// decides a bubble point's: beside a critical point a route's flash at its band's edge can hold
+// the incipient vapour so at the wanted boundary); T or P becomes its
 // two-phase end, and the stream is left flashed there (its liquid and incipient
 // phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). A probe whose
 // flash fails is stepped over (no bracket ends at it); a side stops after three such probes in a

@@ -155,15 +155,20 @@ bool vapourForms(const search_systems::SearchSystem& s, const std::vector<pr_ref
   return st.tm < 0.0L;
 }
 
-// The bubble temperature of methane / propane / toluene 0.6 / 0.2 / 0.2 (outside_feeds.hpp).
-// At 26,559.57 kPa the feed lies just above its critical pressure: the routes' flashes hold some
-// 40 % vapour up to 3e-4 K short of the bubble point and one liquid beyond it, and the point
-// carried onto the equation, whose incipient vapour lies 1.5e-4 apart from the liquid in mole
-// fraction, has every K-value within 1e-3 of 1; taken for the trivial solution, it was refused
-// -101 on every checked route from every start. At 30,000 kPa from 250 K, inside the two-phase
-// band, the scan of the routes' flashes met first where two liquids turn into a liquid and a
-// vapour (near 217 K, below the start), narrowed onto that turn, whose point does not stand, and
-// refused the bubble point at 340.43 K on the routes with liquid-liquid K-values. Each is
+// Bubble temperatures beside a critical point, searched from inside the two-phase band below
+// them (outside_feeds.hpp). Methane / propane / toluene 0.6 / 0.2 / 0.2: at 26,559.57 kPa the
+// feed lies just above its critical pressure: the routes' flashes hold some 40 % vapour up to
+// 3e-4 K short of the bubble point and one liquid beyond it, and the point carried onto the
+// equation, whose incipient vapour lies 1.5e-4 apart from the liquid in mole fraction, has every
+// K-value within 1e-3 of 1; taken for the trivial solution, it was refused -101 on every checked
+// route from every start. At 30,000 kPa from 250 K, inside the two-phase band, the scan of the
+// routes' flashes met first where two liquids turn into a liquid and a vapour (near 217 K, below
+// the start), narrowed onto that turn, whose point does not stand, and refused the bubble point
+// at 340.43 K on the routes with liquid-liquid K-values. Nitrogen / n-butane 0.3 / 0.7 at
+// 9170 kPa, some 10 kPa above its critical pressure: the scan from 350 K narrowed onto the
+// bubble point with the route's flash 5e-4 K inside it holding 54 % vapour, passed that over as
+// the band's dew end, and the vapour of that flash lay within 1e-4 of the feed, too near it to
+// start the carry onto the equation: -101 or -110 on six of the ten checked routes. Each is
 // answered all liquid within 1e-6 of the equation's boundary: the vapour, followed on the
 // tangent plane from the split at a temperature inside the band, still forms 1e-6 below the
 // answer and no longer 1e-6 above it. (The boundary bisected by the equation's phase count takes
@@ -173,55 +178,68 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
   constexpr std::int32_t kBubbleAtP = 7;
   constexpr double kWithin = 1e-6;  // relative: the answer's distance from the boundary
   constexpr int kSteps = 8;         // from inside the band to the answer
-  const search_systems::SearchSystem fluid =
+  const search_systems::SearchSystem toluene =
       search_systems::searchSystem(outside_feeds::methanePropaneToluene());
-  const std::vector<double> z = outside_feeds::methanePropaneTolueneFeed();
-  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
-  // kPa, the start (K), and a temperature inside the two-phase band below the point (K).
+  const search_systems::SearchSystem nitrogenButane =
+      search_systems::searchSystem(outside_feeds::nitrogenButane());
+  const std::vector<double> tolueneFeed = outside_feeds::methanePropaneTolueneFeed();
+  const std::vector<double> nitrogenButaneFeed = outside_feeds::nitrogenButaneFeed();
+  // The fluid and its feed (the lighter component first), kPa, the start (K), and a temperature
+  // inside the two-phase band below the point (K).
   struct Row {
+    const search_systems::SearchSystem* fluid;
+    const std::vector<double>* z;
     double p, start, inside;
     const char* why;
   };
   const Row rows[] = {
-      {26559.57, 390.0, 399.9, "beside the critical point, K within 1e-3 of 1"},
-      {30000.0, 250.0, 330.0, "from inside the band, two liquids turn to vapour below"},
+      {&toluene, &tolueneFeed, 26559.57, 390.0, 399.9,
+       "beside the critical point, K within 1e-3 of 1"},
+      {&toluene, &tolueneFeed, 30000.0, 250.0, 330.0,
+       "from inside the band, two liquids turn to vapour below"},
+      {&nitrogenButane, &nitrogenButaneFeed, 9170.0, 350.0, 407.3,
+       "just above the critical pressure, the flash beside it mostly vapour"},
   };
   // The equation's split inside the band: its lighter phase, the vapour that forms.
   std::vector<pr_reference::Real> lighter[std::size(rows)];
   for (std::size_t k = 0; k < std::size(rows); ++k) {
+    const std::vector<pr_reference::Real> feed(rows[k].z->begin(), rows[k].z->end());
     const pr_reference::Phases e = pr_reference::equilibrium(
-        search_systems::equationOf(fluid, fixtures::CubicForm::PengRobinson, rows[k].inside,
-                                   rows[k].p),
+        search_systems::equationOf(*rows[k].fluid, fixtures::CubicForm::PengRobinson,
+                                   rows[k].inside, rows[k].p),
         feed);
     ASSERT_EQ(e.beta.size(), 2U);
     lighter[k] = e.x[0][0] > e.x[1][0] ? e.x[0] : e.x[1];
   }
   for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
     SCOPED_TRACE(r.name);
-    testing_support::TempDir dir;
-    ASSERT_TRUE(search_systems::openedSearchProblem(dir, fluid, fixtures::CubicForm::PengRobinson,
-                                                    r.liquidLiquid, {r.switch41, r.switch45},
-                                                    300.0, 20000.0, z));
     for (std::size_t k = 0; k < std::size(rows); ++k) {
-      SCOPED_TRACE("at " + std::to_string(rows[k].p) + " kPa from " +
-                   std::to_string(rows[k].start) + " K, " + rows[k].why);
-      const exports_test::VflashCall c =
-          exports_test::vflash(kBubbleAtP, rows[k].start, rows[k].p, z);
-      ASSERT_EQ(c.ierr, 0);
+      const Row& row = rows[k];
+      SCOPED_TRACE(std::string(row.fluid->name) + " at " + std::to_string(row.p) + " kPa from " +
+                   std::to_string(row.start) + " K, " + row.why);
+      const std::vector<pr_reference::Real> feed(row.z->begin(), row.z->end());
+      testing_support::TempDir dir;
+      ASSERT_TRUE(search_systems::openedSearchProblem(dir, *row.fluid,
+                                                      fixtures::CubicForm::PengRobinson,
+                                                      r.liquidLiquid, {r.switch41, r.switch45},
+                                                      300.0, row.p, *row.z));
+      const exports_test::VflashCall c = exports_test::vflash(kBubbleAtP, row.start, row.p, *row.z);
+      PACLOS();
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
       EXPECT_EQ(c.fl, 1.0);
       const double below = c.tOut * (1.0 - kWithin), above = c.tOut * (1.0 + kWithin);
       std::vector<pr_reference::Real> trial = lighter[k];
       bool followed = true;
       for (int j = 1; j < kSteps && followed; ++j) {
-        followed = vapourForms(fluid, feed, rows[k].inside + (below - rows[k].inside) * j / kSteps,
-                               rows[k].p, trial);
+        followed = vapourForms(*row.fluid, feed, row.inside + (below - row.inside) * j / kSteps,
+                               row.p, trial);
       }
-      EXPECT_TRUE(followed && vapourForms(fluid, feed, below, rows[k].p, trial))
+      EXPECT_TRUE(followed && vapourForms(*row.fluid, feed, below, row.p, trial))
           << "no vapour forms " << kWithin << " below " << c.tOut << " K";
-      EXPECT_FALSE(vapourForms(fluid, feed, above, rows[k].p, trial))
+      EXPECT_FALSE(vapourForms(*row.fluid, feed, above, row.p, trial))
           << "a vapour forms " << kWithin << " above " << c.tOut << " K";
     }
-    PACLOS();
   }
 }
 

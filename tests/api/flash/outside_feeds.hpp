@@ -770,4 +770,16 @@ inline const FluidSystem& methanePropaneToluene() {
 }
 inline std::vector<double> methanePropaneTolueneFeed() { return {0.6, 0.2, 0.2}; }
 
+// Nitrogen / n-butane with nitrogen / n-butane 0.08, the pair of
+// fluid_systems::nitrogenButaneWater() without its water. Its feed 0.3 / 0.7 has its critical
+// point near 407.36 K and 9160 kPa; the boundary there is nearly upright (some 300 kPa a
+// kelvin), a dew point just below that pressure (407.39584 K at 9154.937 kPa) and a bubble point
+// just above it (407.34607 K at 9170 kPa).
+inline const FluidSystem& nitrogenButane() {
+  static const FluidSystem s =
+      fluid_systems::reordered(fluid_systems::nitrogenButaneWater(), {0, 1}, "N2/nC4");
+  return s;
+}
+inline std::vector<double> nitrogenButaneFeed() { return {0.3, 0.7}; }
+
 }  // namespace outside_feeds
