@@ -87,9 +87,20 @@ std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType 
   std::int32_t n = 0, istat = 0;
   problem::SRCREA(kTemporaryKind, kBlankName, n, istat);
   problem::MainRecord r(problem::SRPSET.set2);
+  // The amounts give the composition, scaled to the rate of word 1. Amounts made from the rate
+  // sum to it within their words' rounding and are taken over the rate as they always were;
+  // amounts that sum to something else (a host's vector of 1.1 kmol of amounts at a rate of 1)
+  // are taken as shares of their sum, not as mole fractions summing to 1.1, which the routes
+  // flashed as they stood or refused.
+  double amounts = 0.0;
+  for (std::size_t i = 1; i <= nc; ++i) amounts += static_cast<double>(feed.amount(i));
+  const auto given = static_cast<double>(feed(kRate));
+  constexpr double kWordsRounding = 1e-6;
+  const double whole =
+      amounts > 0.0 && std::fabs(amounts - given) > kWordsRounding * given ? amounts : given;
   for (std::size_t i = 1; i <= nc; ++i) {
     r.setVector(m::kOverall, static_cast<std::int32_t>(i),
-                static_cast<double>(feed.amount(i)) / static_cast<double>(feed(kRate)));
+                static_cast<double>(feed.amount(i)) / whole);
   }
   rate = convertUnits(feed(kRate), kRateClass, kVectorSet, kInternalSet);
   r.setReal(m::kRate, rate);

@@ -8,6 +8,8 @@
 // and near a critical point the two-phase flashes likewise (0.444 for the same feed at 292 K and
 // 5000 kPa, whose own is 0.399; 0.940 for the vapour of methane / n-hexane / water beside its two
 // liquids at 170 F and 725 psia, whose own is 0.913), all under status 0.
+// And a vector whose amounts do not sum to its rate word: the amounts are the composition's
+// shares, scaled to the rate, as the header says.
 // Pure-component constants and pair coefficients: outside_feeds.hpp (Poling, Prausnitz and
 // O'Connell (2001), Appendix A).
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
@@ -122,6 +125,45 @@ TEST_P(VectorCompressibility, SearchFromARefusedStartKeepsItsAnswer) {
   outside_phase_calls::checkVectorSearches(st, one, exports_test::VflashCall{}, false, 0.0, r);
   PACLOS();
   for (const std::string& f : r.faults) ADD_FAILURE() << f;
+}
+
+// A host's vector whose amounts sum to 1.1 at a rate of 1: the flash takes the amounts' shares
+// and scales them to the rate, so it answers as it does for the same amounts summing to the
+// rate. The temporary stream took each amount over the rate word as a mole fraction, a
+// composition summing to 1.1: the hydrogen sulphide-rich sour gas, one liquid at 210 K,
+// 14,000 kPa and 250 K, 10,000 kPa, was refused on 41 = 2, 3 and -1 with and without the
+// liquid-liquid K-values and on switch 45 (status 1, " THE FLASH FAILED WITH UFLSH STATUS 1"),
+// and as a gas at 300 K, 2000 kPa on six of those routes, where every route answers the same
+// amounts summing to 1.
+TEST_P(VectorCompressibility, AmountsAreSharesScaledToTheRate) {
+  const exports_test::NamedRoute& route = GetParam();
+  testing_support::StopThrows stop;
+  const mixture_maps::MapSystem s = mixture_maps::mapSystem(outside_feeds::richSourGas());
+  const std::vector<double> z = outside_feeds::richSourGasFeed();
+  std::vector<double> more;
+  for (const double v : z) more.push_back(1.1 * v);
+  // A liquid at two states, a split of gas and liquid (0.62 gas), a gas.
+  for (const auto& [t, p] :
+       {std::pair{210.0, 14000.0}, {250.0, 10000.0}, {230.0, 3000.0}, {300.0, 2000.0}}) {
+    SCOPED_TRACE(std::string(route.name) + " at " + std::to_string(t) + " K, " +
+                 std::to_string(p) + " kPa");
+    testing_support::TempDir dir;
+    ASSERT_EQ(openOnRoute(dir, "shares", s, route, t, p, z), 0);
+    const Vectors whole = outside_phase_calls::uflsh(z, t, p, 1);
+    const Vectors shares = outside_phase_calls::uflsh(more, t, p, 1);
+    PACLOS();
+    ASSERT_EQ(whole.ierr, 0) << whole.printed;
+    EXPECT_EQ(shares.ierr, 0) << shares.printed;
+    if (shares.ierr != 0) continue;
+    for (std::size_t k = 0; k < 3; ++k) {
+      // The same phases at the same rates and compositions (the feed words' rounding apart).
+      EXPECT_NEAR(shares.v[k][0], whole.v[k][0], 1e-6) << "phase vector " << k;
+      for (std::size_t i = 0; i < z.size(); ++i) {
+        EXPECT_NEAR(shares.v[k][10 + i], whole.v[k][10 + i], 1e-6)
+            << "phase vector " << k << ", component " << i + 1;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoute, VectorCompressibility,
