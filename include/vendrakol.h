@@ -606,7 +606,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * MAXIT in: type 12, the most flashes of the search (its absolute value; the most negative
  * integer counts as the largest). The scan for a sign change between the limits stops after
  * 10 levels (at most 1023 flashes) whatever MAXIT says: -1010.
- * TOL in: type 12, the tolerance on the vapour fraction. A feed of one component (as for
+ * TOL in: type 12, the tolerance on the vapour fraction. An answer of the search is the state
+ *   of the temperature it returns: the type-1 flash at that temperature word meets VFRAC to
+ *   TOL, its vapour fraction within 5e-7 of the answer's (-1020 where no word meets it,
+ *   below). A feed of one component (as for
  *   UFLSH's dew and bubble points) boils at its boiling point at PRESIN, whatever IESTI says:
  *   the fraction VFRAC of its saturated vapour (its dew point at PRESIN, from TEMPIN) beside
  *   1 - VFRAC of its saturated liquid (its bubble point), each with its own enthalpy and

@@ -557,4 +557,11 @@ inline const FluidSystem& methaneButane() {
   return s;
 }
 
+// Carbon dioxide / n-pentane without a pair coefficient (k 0, the tests' own choice): its feed
+// 0.85 / 0.15 has its critical point near 9462 kPa and 353.6 K.
+inline const FluidSystem& carbonDioxidePentane() {
+  static const FluidSystem s{"CO2/nC5", published({"CARBON DIOXIDE", "N-PENTANE"}), {0.0}};
+  return s;
+}
+
 }  // namespace fluid_systems

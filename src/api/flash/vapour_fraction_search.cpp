@@ -477,13 +477,20 @@ bool fixedStateMiss(float t, double vfrac, StreamVector feed, std::span<float> f
   return true;
 }
 
+// How far the answer's vapour fraction may lie from that of the route's own fixed-state flash at
+// the temperature word returned: the answer is the state of that temperature to within this.
+constexpr double kWordAgreement = 1e-6;
+
 // Whether the route's own fixed-state flash agrees with the enthalpy flash at X (limit units),
 // whose answer the vectors hold and whose fraction meets VFRAC to TOL: the fixed-state flash at
-// the answer's temperature word meets VFRAC to TOL too, or VFRAC lies between its fractions at
-// that word and a word beside it (near a critical point the fraction steps by more than TOL
-// from one temperature word to the next). Beside a dew point the enthalpy flash can end with
-// the split of another temperature than its own: the NGL of ethane to n-pentane at 5178 kPa,
-// fraction 0.999, answered 396.07853 K, where the fixed-state flash gives 0.99939. A
+// the answer's temperature word meets VFRAC to TOL too, and its fraction lies within
+// kWordAgreement of the answer's. The enthalpy flash ends at a temperature between two words
+// and returns the word: near a critical point the fraction steps by more than TOL from one word
+// to the next, and an answer between them is no state of the temperature it returns (nitrogen /
+// n-butane at 0.997 of its critical pressure, fraction 0.5: 2.5e-6 from the split of the word
+// returned, where no word meets VFRAC to TOL). Beside a dew point the enthalpy flash can also
+// end with the split of another temperature than its own: the NGL of ethane to n-pentane at
+// 5178 kPa, fraction 0.999, answered 396.07853 K, where the fixed-state flash gives 0.99939. A
 // fixed-state flash that fails judges nothing. Where they agree the enthalpy flash is taken
 // again, so the vectors hold it on return (false where it then fails); else they hold a
 // fixed-state flash. The feed's T word as it was.
@@ -492,17 +499,10 @@ bool fixedStateAgrees(double x, double vfrac, double tol, StreamVector feed,
                       std::span<float> wat, std::span<float> kvec) {
   const float given = feed(strvec::kTemperature);
   const float t0 = vap[strvec::kTemperature - 1];
-  const auto at = [&](float t, double& f) {
-    return fixedStateMiss(t, vfrac, feed, feedWords, vap, liq, wat, kvec, f);
-  };
+  const double answered = vfrac - vapourFraction(feed, vap);
   double f0 = 0.0;
-  bool agrees = !at(t0, f0) || std::abs(f0) <= tol;
-  for (const float towards :
-       {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}) {
-    if (agrees) break;
-    double f = 0.0;
-    agrees = at(std::nextafter(t0, towards), f) && (std::abs(f) <= tol || (f < 0.0) != (f0 < 0.0));
-  }
+  const bool agrees = !fixedStateMiss(t0, vfrac, feed, feedWords, vap, liq, wat, kvec, f0) ||
+                      (std::abs(f0) <= tol && std::abs(f0 - answered) <= kWordAgreement);
   feed(strvec::kTemperature) = given;
   double f = 0.0;
   std::int32_t e = 0;

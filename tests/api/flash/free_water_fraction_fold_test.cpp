@@ -26,7 +26,9 @@ namespace {
 namespace free_water_fraction_fold_test {
 
 constexpr std::int32_t kFixedState = 1;
-constexpr double kTolerance = 1e-6;  // the call's tolerance on the fraction
+// The call's tolerance on the fraction: beside the fold it steps by some 2.5e-6 from one
+// temperature word to the next (0.6 at 7500 kPa), and no word meets 1e-6 there (-1020).
+constexpr double kTolerance = 1e-5;
 
 using storage_water_route::atFraction;
 using storage_water_route::feed;
@@ -100,7 +102,7 @@ TEST(FreeWaterFractionFold, FractionsTheFlashesPassAreAnsweredFromEveryStart) {
         if (vfrac > reach) continue;  // within the scan's step of the fold: either may stand
         for (const double start : starts) {
           SCOPED_TRACE(where + " from " + std::to_string(start) + " K");
-          const exports_test::VflashCall c = atFraction(vfrac, row.p, start);
+          const exports_test::VflashCall c = atFraction(vfrac, row.p, start, kTolerance);
           ASSERT_EQ(c.ierr, 0);
           EXPECT_NEAR(c.fv, vfrac, kTolerance);
           const exports_test::VflashCall at =

@@ -265,6 +265,9 @@ TEST(CheckedVerdicts, CloseVapourAndLiquidBesideWaterAreConverged) {
     c.t = start.t;
     c.p = start.p * 1000.0;
     c.vfrac = 0.5;
+    // The fraction steps by some 8e-6 from one temperature word to the next there: no word
+    // meets 0.5 to 1e-6 (-1020), 1e-5 is met at a word.
+    c.tol = 1e-5;
     c.z = start.z;
     c.ncomp = 3;
     c.run();

@@ -30,7 +30,9 @@ using fixtures::CubicForm;
 using pr_reference::Real;
 
 constexpr std::int32_t kVapourFraction = 12;
-constexpr double kTolerance = 1e-6;  // the call's TOL
+// The call's TOL: the fraction steps by up to 1.9e-5 from one temperature word to the next in
+// this band (0.9 at 4950 kPa), and at 1e-6 no word meets most of these fractions (-1020).
+constexpr double kTolerance = 1e-5;
 // The equation's split at the returned temperature word: the fraction moves by a few 1e-6 from
 // one temperature word to the next in this band.
 constexpr double kWordFraction = 2e-5;

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "exact_split.hpp"
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
@@ -27,6 +29,7 @@
 namespace {
 namespace search_tolerance {
 
+using phase_judge::Real;
 using search_systems::Route;
 
 // Opens in DIR the routed problem of the system S with its feed Z on ROUTE (its set with the
@@ -188,6 +191,91 @@ TEST(VapourFractionWords, BesideTheCriticalPointAnsweredOrRefusedBetweenWords) {
           EXPECT_NEAR(c.fv, g.vfrac, g.tol);
           continue;
         }
+        ASSERT_EQ(c.ierr, -1020) << line;
+        double below = 0.0, above = 0.0;
+        expectNeighbouringWords(g, line, below, above);
+      }
+      PACLOS();
+    }
+  }
+}
+
+// The largest difference of a phase amount between the answer C of the system S and the exact
+// split of the tests' equation at the state C reports (its temperature and pressure words
+// converted back, the feed rounded to single precision as the vector holds it), converged from
+// the answer's own phases: near a critical point the equation's own stability test can miss a
+// split that exists.
+Real amountsFromExactSplit(const fluid_systems::FluidSystem& s, const std::vector<double>& z,
+                           const exports_test::VflashCall& c, std::string& shown) {
+  const mixture_maps::MapState met =
+      mixture_maps::vflashStateMet({c.tOut, c.pOut / 1000.0, z}, c);
+  const pr_reference::PengRobinson eos =
+      mixture_maps::equationOf(mixture_maps::mapSystem(s), met);
+  const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
+  pr_reference::Phases start;
+  for (const phase_judge::Phase& ph : a) {
+    start.beta.push_back(ph.amount);
+    start.x.push_back(ph.x);
+  }
+  const exact_split::Split e =
+      exact_split::exactSplit(eos, exact_split::fractions({met.z.begin(), met.z.end()}), start);
+  std::vector<phase_judge::Phase> exact;
+  for (std::size_t k = 0; k < e.beta.size(); ++k) exact.push_back({e.beta[k], e.x[k]});
+  shown = "answer " + phase_judge::describe(a) + "\nexact " + phase_judge::describe(exact);
+  return e.beta.empty() ? std::numeric_limits<Real>::infinity() : exact_split::amountsApart(a, e);
+}
+
+// Nitrogen / n-butane, the pair of fluid_systems::nitrogenButaneWater() without its water
+// (k 0.08): its feed 0.3 / 0.7 has its critical point near 407.36 K and 9160 kPa.
+const fluid_systems::FluidSystem& nitrogenButane() {
+  static const fluid_systems::FluidSystem s =
+      fluid_systems::reordered(fluid_systems::nitrogenButaneWater(), {0, 1}, "N2/nC4");
+  return s;
+}
+
+// Within 0.3 % of a binary's critical pressure the fraction steps by 3e-6 to 9e-6 from one
+// temperature word to the next: nitrogen / n-butane at 9154.937 kPa, 0.5 near 407.36998 K (the
+// tests' equation: 0.4999982 and 0.5000043 at neighbouring words), and carbon dioxide /
+// n-pentane at 9440 kPa, 0.02 near 352.16486 K (0.0199964 and 0.0200052). Every checked route
+// answered both from every start, the fraction within TOL, but that of an enthalpy flash that
+// ended between two words: 1.85e-6 (nitrogen / n-butane) and 2.9e-6 to 3.7e-6 from the exact
+// split at the temperature and pressure it reported. An answer is now the state of the
+// temperature it reports: its amounts within 1e-6 of the tests' exact split there. Where no word
+// meets TOL the call is refused -1020, its line giving the fractions of the neighbouring words,
+// which the route's own fixed-state flashes give too. The starts take turns over the routes;
+// under the sanitizers one route.
+TEST(VapourFractionWords, AnAnswerIsTheStateOfTheTemperatureItReports) {
+  testing_support::StopThrows stop;
+  struct Row {
+    WordGap gap;
+    std::vector<double> starts;  // K
+  };
+  const std::vector<Row> rows{
+      {{"N2/nC4 at 9154.937 kPa, 0.5", nitrogenButane(), {0.3, 0.7}, 9154.937, 0.5, 1e-6, 300.0,
+        407.36, 407.38},
+       {300.0, 407.0, 450.0}},
+      {{"CO2/nC5 at 9440 kPa, 0.02", fluid_systems::carbonDioxidePentane(), {0.85, 0.15}, 9440.0,
+        0.02, 1e-6, 300.0, 352.16, 352.17},
+       {300.0, 352.0, 400.0}},
+  };
+  for (const Row& row : rows) {
+    const WordGap& g = row.gap;
+    for (std::size_t k = 0; k < search_systems::kCheckedRoutes.size(); ++k) {
+      if (testing_support::kInstrumented && k > 0) break;
+      const Route route = search_systems::kCheckedRoutes[k];
+      const double start = row.starts[k % row.starts.size()];
+      SCOPED_TRACE(std::string(g.what) + " on " + routeName(route) + " from " +
+                   std::to_string(start) + " K");
+      testing_support::TempDir dir;
+      ASSERT_TRUE(openOnRoute(dir, g.system, g.z, route));
+      std::string line;
+      const exports_test::VflashCall c = typeTwelve(g, start, line);
+      if (c.ierr == 0) {
+        EXPECT_NEAR(c.fv, g.vfrac, g.tol);
+        std::string shown;
+        EXPECT_LE(amountsFromExactSplit(g.system, g.z, c, shown), 1e-6L)
+            << shown << "\nat " << c.tOut << " K";
+      } else {
         ASSERT_EQ(c.ierr, -1020) << line;
         double below = 0.0, above = 0.0;
         expectNeighbouringWords(g, line, below, above);

@@ -54,7 +54,7 @@ std::string describe(const Search& s, Route r) {
 
 // The search S through VFLASH on route R in a freshly opened problem (type 12 asks for a
 // vapour fraction of 0.5).
-exports_test::VflashCall searched(const Search& s, Route r) {
+exports_test::VflashCall searched(const Search& s, Route r, double tol = 1e-6) {
   testing_support::TempDir dir;
   exports_test::VflashCall c;
   if (!search_systems::openedSearchProblem(dir, *s.system, s.form, s.liquidLiquid, r, s.t, s.p,
@@ -65,6 +65,7 @@ exports_test::VflashCall searched(const Search& s, Route r) {
   c.t = s.t;
   c.p = s.p * 1000.0;
   c.vfrac = 0.5;
+  c.tol = tol;
   c.z = s.z;
   c.ncomp = static_cast<std::int32_t>(s.z.size());
   c.run();
@@ -93,15 +94,15 @@ constexpr double kSixth = 1.0 / 6.0;
 // The vapour-fraction search S (type 12, a fraction of 0.5) on every checked route: each
 // answers the fraction within FRACTION, at the temperature of route REFERENCE within TEMPERATURE
 // (relative) and at S's pressure, with the judge's equilibrium. Returns the phase count of
-// REFERENCE's answer.
+// REFERENCE's answer. TOL the calls' tolerance on the fraction.
 std::size_t expectFractionOnEveryRoute(const Search& s, Route reference, double fraction,
-                                       double temperature = 1e-6) {
-  const exports_test::VflashCall first = searched(s, reference);
+                                       double temperature = 1e-6, double tol = 1e-6) {
+  const exports_test::VflashCall first = searched(s, reference, tol);
   EXPECT_EQ(first.ierr, 0) << describe(s, reference);
   if (first.ierr != 0) return 0;
   for (const Route route : kCheckedRoutes) {
     SCOPED_TRACE(describe(s, route));
-    const exports_test::VflashCall c = searched(s, route);
+    const exports_test::VflashCall c = searched(s, route, tol);
     EXPECT_EQ(c.ierr, 0);
     if (c.ierr != 0) continue;
     EXPECT_NEAR(c.fv, 0.5, fraction);
@@ -290,8 +291,11 @@ TEST(SearchTrialRoutes, VapourFractionAcrossTheTopOfTheThreePhaseRegion) {
       {&kPropaneButaneWater, srk, true, 12, 300.0, 4000.0, {0.125, 0.5, 0.375}},
       {&kPropaneButaneWater, srk, true, 12, 380.0, 4000.0, {0.125, 0.75, 0.125}},
   };
+  // Inside the three-phase region the fraction steps by up to 7e-6 from one temperature word
+  // to the next: at a TOL of 1e-6 no word meets 0.5 at some of these states (-1020), 1e-5 is
+  // met at a word.
   for (const Search& s : searches) {
-    const std::size_t phases = expectFractionOnEveryRoute(s, k3, 1e-5);
+    const std::size_t phases = expectFractionOnEveryRoute(s, k3, 1e-5, 1e-6, 1e-5);
     EXPECT_EQ(phases, 3U) << describe(s, k3);
   }
 }

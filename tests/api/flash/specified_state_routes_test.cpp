@@ -98,7 +98,7 @@ pr_reference::Cubic equationOf(const Search& s, double t, double p) {
 // pressure; types 7 and 12 start at the state (type 12 asks for a vapour fraction of 0.5).
 // FIXED: the fixed-state flash at the state.
 exports_test::VflashCall searched(const Search& s, const Route& r,
-                                  exports_test::VflashCall& fixed) {
+                                  exports_test::VflashCall& fixed, double tol = 1e-6) {
   testing_support::TempDir dir;
   fixtures::buildProblem(dir.path(), exports_test::routedProblem(
                                          "specified", s.system->components, s.system->kij, s.t,
@@ -112,6 +112,7 @@ exports_test::VflashCall searched(const Search& s, const Route& r,
   c.h = fixed.enthalpy();
   c.s = fixed.entropy();
   c.vfrac = 0.5;
+  c.tol = tol;
   c.z = s.z;
   c.ncomp = static_cast<std::int32_t>(s.z.size());
   c.run();
@@ -220,7 +221,9 @@ TEST(SpecifiedStateRoutes, VapourFractionIsFoundBesideAJumpOfTheFraction) {
     for (const Route& route : kCheckedRoutes) {
       SCOPED_TRACE(describe(s, route));
       exports_test::VflashCall fixed;
-      const exports_test::VflashCall c = searched(s, route, fixed);
+      // Beside the jump the fraction steps by some 3e-6 from one temperature word to the next:
+      // no word meets 0.5 to 1e-6 (-1020), 1e-5 is met at a word.
+      const exports_test::VflashCall c = searched(s, route, fixed, 1e-5);
       EXPECT_EQ(c.ierr, 0);
       if (c.ierr != 0) continue;
       EXPECT_NEAR(c.fv, 0.5, 1e-3);

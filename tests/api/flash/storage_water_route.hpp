@@ -20,14 +20,17 @@ inline constexpr std::size_t kWater = 4;  // the water component, from 0
 
 inline std::vector<double> feed() { return outside_feeds::carbonDioxideStorageWaterFeed(); }
 
-// The flash to the vapour fraction VFRAC (VFLASH type 12) of the feed at P kPa from START K.
-inline exports_test::VflashCall atFraction(double vfrac, double p, double start) {
+// The flash to the vapour fraction VFRAC (VFLASH type 12) of the feed at P kPa from START K, to
+// TOL.
+inline exports_test::VflashCall atFraction(double vfrac, double p, double start,
+                                           double tol = 1e-6) {
   constexpr std::int32_t kVapourFraction = 12;
   exports_test::VflashCall c;
   c.type = kVapourFraction;
   c.t = start;
   c.p = p * 1000.0;
   c.vfrac = vfrac;
+  c.tol = tol;
   c.z = feed();
   c.ncomp = static_cast<std::int32_t>(c.z.size());
   return c.run();
