@@ -225,14 +225,6 @@ Real amountsFromExactSplit(const fluid_systems::FluidSystem& s, const std::vecto
   return e.beta.empty() ? std::numeric_limits<Real>::infinity() : exact_split::amountsApart(a, e);
 }
 
-// Nitrogen / n-butane, the pair of fluid_systems::nitrogenButaneWater() without its water
-// (k 0.08): its feed 0.3 / 0.7 has its critical point near 407.36 K and 9160 kPa.
-const fluid_systems::FluidSystem& nitrogenButane() {
-  static const fluid_systems::FluidSystem s =
-      fluid_systems::reordered(fluid_systems::nitrogenButaneWater(), {0, 1}, "N2/nC4");
-  return s;
-}
-
 // Within 0.3 % of a binary's critical pressure the fraction steps by 3e-6 to 9e-6 from one
 // temperature word to the next: nitrogen / n-butane at 9154.937 kPa, 0.5 near 407.36998 K (the
 // tests' equation: 0.4999982 and 0.5000043 at neighbouring words), and carbon dioxide /
@@ -251,7 +243,7 @@ TEST(VapourFractionWords, AnAnswerIsTheStateOfTheTemperatureItReports) {
     std::vector<double> starts;  // K
   };
   const std::vector<Row> rows{
-      {{"N2/nC4 at 9154.937 kPa, 0.5", nitrogenButane(), {0.3, 0.7}, 9154.937, 0.5, 1e-6, 300.0,
+      {{"N2/nC4 at 9154.937 kPa, 0.5", outside_feeds::nitrogenButane(), {0.3, 0.7}, 9154.937, 0.5, 1e-6, 300.0,
         407.36, 407.38},
        {300.0, 407.0, 450.0}},
       {{"CO2/nC5 at 9440 kPa, 0.02", fluid_systems::carbonDioxidePentane(), {0.85, 0.15}, 9440.0,
