@@ -820,7 +820,16 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * (PRESIN)" or "(TEMPIN)", " FOUND NO DEW POINT" or " BUBBLE POINT", " THAT THE FLASHES BESIDE
  * IT CONFIRM: THE START MAY LIE TOO FAR FROM THE POINT, OR THE FEED HAS NONE AT THE
  * TEMPERATURE" or " PRESSURE", " GIVEN (STATUS -101)"); it is never returned as the answer
- * itself.
+ * itself. Where the route's flashes show no boundary of the feed but one where a second liquid
+ * forms rather than a vapour (the feed alone on one side, within a factor of 2 of the start's T
+ * or 20 of its P, two liquids on the other, nearer the start than any vapour and liquid they
+ * show), a dew or bubble point search on a checked route is refused for it: -110 in a method
+ * set without liquid-liquid K-values (below); in one with them -101 with " THE SEARCH FROM THE
+ * START GIVEN (TEMPIN)" (or "(PRESIN)"), " FOUND NO BUBBLE POINT: WHERE THE FEED SPLITS NEAREST
+ * IT, A SECOND LIQUID FORMS, NOT A VAPOUR (STATUS -101)" (a dew point's line " FOUND NO DEW
+ * POINT: WHERE THE FEED SPLITS NEAREST IT, A SECOND LIQUID FORMS (STATUS -101)"). Methane /
+ * propane / toluene 0.6 / 0.2 / 0.2 at 82,324 kPa is one liquid above some 211 K and two
+ * liquids below it, and has no bubble point there.
  *
  * IERR out, each status with its causes:
  *   0      success
@@ -874,7 +883,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          the phases' identity (in a set that decants free water, whose model holds one
  *          hydrocarbon liquid whether or not the set names them, a lone hydrocarbon liquid
  *          refuted by a second liquid of the model); a search whose last flash was so
- *          refused gives it too. In
+ *          refused gives it too, and so does a dew or bubble point search whose scan of the
+ *          route's flashes met only the boundary where the second liquid forms (above: the
+ *          start rule; nitrogen / n-butane 0.3 / 0.7, pair coefficient 0.08, at 52,000 kPa,
+ *          one dense phase above 147.3 K and two liquids below it, has no dew point there). In
  *          a set that decants free water (without liquid-liquid K-values) also on the
  *          default flash: a lone hydrocarbon liquid beside free water that a second liquid
  *          of the model refutes and that the model splits into no vapour and liquid (near a

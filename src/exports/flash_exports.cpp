@@ -17,6 +17,7 @@
 #include "api/flash/fraction_word_miss.hpp"
 #include "api/flash/host_vector_flash.hpp"
 #include "api/flash/phase_properties_call.hpp"
+#include "api/flash/saturation_scan.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "exports/export_guard.hpp"
 #include "flash/flash_notes.hpp"
@@ -201,12 +202,20 @@ std::string vflashFailure(std::int32_t status) {
 // The line of a dew or bubble point search (types 4-7) refused without a line of its own. Its
 // start (START: the input or the stream-vector word that holds it) is where the search begins,
 // and one far from the point may end with no point found where a nearer start finds it.
-// STATUS is the call's own status, as the line closes with it.
+// STATUS is the call's own status, as the line closes with it. Where the route's flashes showed
+// the feed split only into two liquids, a second liquid forming where the point was sought, the
+// line says so: no start finds a point there (methane / propane / toluene at 80,000 kPa, whose
+// phase forming near 211 K is as dense as a liquid).
 std::string saturationSearchRefusal(std::int32_t iftype, std::string_view start,
                                     std::string_view status) {
   const bool findsP = iftype == 4 || iftype == 6;
-  return "THE SEARCH FROM THE START GIVEN (" + std::string(start) + ") FOUND NO " +
-         (iftype <= 5 ? "DEW POINT" : "BUBBLE POINT") +
+  const std::string head = "THE SEARCH FROM THE START GIVEN (" + std::string(start) +
+                           ") FOUND NO " + (iftype <= 5 ? "DEW POINT" : "BUBBLE POINT");
+  if (api_flash::secondLiquidFormsAtScannedEdge()) {
+    return head + ": WHERE THE FEED SPLITS NEAREST IT, A SECOND LIQUID FORMS" +
+           (iftype <= 5 ? "" : ", NOT A VAPOUR") + " (" + std::string(status) + ")";
+  }
+  return head +
          " THAT THE FLASHES BESIDE IT CONFIRM: THE START MAY LIE TOO FAR FROM THE POINT, OR THE "
          "FEED HAS NONE AT THE " +
          (findsP ? "TEMPERATURE" : "PRESSURE") + " GIVEN (" + std::string(status) + ")";
@@ -340,6 +349,7 @@ void UFLSH(const float* feed, float* vap, float* liq, float* wat, float* kvec,
                                  : std::span<float>();
   const std::span<float> phases[] = {streamVector(vap), streamVector(liq), streamVector(wat)};
   constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
+  api_flash::forgetSecondLiquidEdge();  // a line of this call's search alone
   RefusalLine line;
   const bool damaged = refusingDamage(
       "UFLSH", status.get(), kFailed,
@@ -390,6 +400,7 @@ void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   out.compV = phaseArray(compv, 0);
   out.compL = phaseArray(compl_, 1);
   out.compW = phaseArray(compw, 2);
+  api_flash::forgetSecondLiquidEdge();  // a line of this call's search alone
   RefusalLine line;
   const bool damaged = refusingDamage(
       "VFLASH", status.get(), api_flash::kFlashBase - 1,
@@ -427,6 +438,7 @@ void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   const std::span<double> results =
       props != nullptr ? std::span<double>(props, api_flash::kPropsWords) : std::span<double>();
   constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
+  api_flash::forgetSecondLiquidEdge();  // a line of this call's search alone
   RefusalLine line;
   const bool damaged = refusingDamage(
       "VPROPS", status.get(), api_flash::kPropsFlashBase - kFailed,

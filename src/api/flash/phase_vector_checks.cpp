@@ -144,9 +144,12 @@ bool refusalEndsTheSearch() {
   return flash::lastRouterRefusal() == flash::RouterRefusal::FreeWaterUnsplit;
 }
 
-void keepSearchRefusal(flash::RouterRefusal searchRefusal) {
+void keepSearchRefusal(flash::RouterRefusal searchRefusal, SecondLiquidEdge edge) {
   flash::clearRouterRefusal();
-  if (searchRefusal == flash::RouterRefusal::SecondLiquid) flash::refuseForSecondLiquid();
+  if (searchRefusal == flash::RouterRefusal::SecondLiquid || edge == SecondLiquidEdge::Refused) {
+    flash::refuseForSecondLiquid();
+  }
+  if (edge == SecondLiquidEdge::Shown) noteSecondLiquidEdge();
 }
 
 VectorFlashStatus routerRefusalStatus() {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "api/flash/saturation_scan.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "flash/algorithms.hpp"
 
@@ -82,8 +83,11 @@ bool refusalEndsTheSearch();
 
 // After a scan for a dew or bubble point that found none: the refusals of its probes dropped,
 // and the search's own, SEARCHREFUSAL, kept where it was a second liquid, so that the call
-// still says why (-110).
-void keepSearchRefusal(flash::RouterRefusal searchRefusal);
+// still says why (-110). Where the scan met only the edge where a second liquid forms (EDGE,
+// saturation_scan.hpp), the call is refused for it: -110 where the set refuses that liquid
+// (Refused), the line that says it forms where the set reports it (Shown).
+void keepSearchRefusal(flash::RouterRefusal searchRefusal,
+                       SecondLiquidEdge edge = SecondLiquidEdge::None);
 
 // Whether FEED holds water of the current method set's water component: the free-water
 // component, else the problem's water component.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/water_dew_boundary.hpp"
@@ -15,6 +16,9 @@
 namespace api_flash {
 
 namespace {
+
+// Whether the last flash's scan ended at an edge where a second liquid it reports forms.
+bool gSecondLiquidShown = false;
 
 constexpr double kScanPresent = 1e-9;    // a phase fraction above this is a phase
 constexpr double kFirstScanStep = 1e-3;  // of ln T or ln P
@@ -73,6 +77,14 @@ bool answered(Shown s) { return s != Shown::Failed && s != Shown::Refused; }
 // The bracket of the wanted boundary in ln X: the one-phase end and the two-phase end.
 struct ScanBracket {
   double one = 0.0, two = 0.0;
+};
+
+// A probe in ln X: what it showed and whether that was a second liquid (two liquids without a
+// vapour, or a refusal for a second liquid the set cannot report).
+struct Probe {
+  double u = 0.0;
+  Shown shown = Shown::Failed;
+  bool secondLiquid = false;
 };
 
 class SaturationScan {
@@ -201,10 +213,68 @@ class SaturationScan {
   bool boundaryBetween(double a, Shown sa, double b, Shown sb, ScanBracket& out) {
     std::array<ScanBracket, 2> found;
     const int n = brackets(a, sa, b, sb, found);
+    if (n > 0) nearestBracket_ = std::min({nearestBracket_, fromStart(a), fromStart(b)});
     for (int k = 0; k < n; ++k) {
       if (narrow(found[k]) && judged(found[k])) return out = found[k], true;
     }
     return false;
+  }
+
+  // The distance of U from the start in ln X.
+  double fromStart(double u) const { return std::abs(u - std::log(findsP_ ? p_ : t_)); }
+
+  // Whether the last probe showed a second liquid (Probe::secondLiquid).
+  bool secondLiquidShown() const { return liquidsSplit_; }
+
+  // Notes the neighbouring probes BEFORE and NOW of a side where the first edge of the starting
+  // phase alone beside a second liquid is not yet met (SecondLiquidEdge), the probe of that phase
+  // within the scan's reach of the start (a factor of 2 of T, 20 of P): far beyond it the
+  // equation is no fluid's, and light alkanes split into two liquids below 5 K (the natural-gas
+  // liquid at 5225 kPa, which has no bubble point there).
+  void noteEdge(const Probe& before, const Probe& now) {
+    if (edgeMet_) return;
+    const double reach = findsP_ ? kPressureReach : kTemperatureReach;
+    const auto alone = [&](const Probe& q) {
+      return starts(q.shown) && !q.secondLiquid && fromStart(q.u) <= reach;
+    };
+    if (alone(before) && now.secondLiquid) {
+      edge_ = {before, now};
+    } else if (alone(now) && before.secondLiquid) {
+      edge_ = {now, before};
+    } else {
+      return;
+    }
+    edgeMet_ = true;
+  }
+
+  // The edge met (noteEdge) bisected: Shown or Refused as its second-liquid end is, where every
+  // probe shows the starting phase alone or the second liquid; a probe of two phases there is a
+  // bracket of the boundary (into OUT where its point stands: Point), and anything else leaves
+  // no verdict (None), as does an edge no nearer the start than a bracket of two phases the scan
+  // met (whose point did not stand: the call's refusal is then that no point was found). Methane
+  // / propane / toluene at 82,324 kPa from 350 K meets the edge near 211 K, and a bracket near
+  // 13 K, where the equation is far from any fluid.
+  enum class EdgeVerdict { None, Point, Shown, Refused };
+  EdgeVerdict edgeVerdict(ScanBracket& out) {
+    if (!edgeMet_ || std::min(fromStart(edge_[0].u), fromStart(edge_[1].u)) >= nearestBracket_)
+      return EdgeVerdict::None;
+    Probe alone = edge_[0], second = edge_[1];
+    for (int k = 0; k < kMostScanBisections && std::abs(alone.u - second.u) > kScanWidth; ++k) {
+      const double mid = 0.5 * (alone.u + second.u);
+      const Probe m{mid, at(mid), liquidsSplit_};
+      if (m.shown == Shown::Two) {
+        return boundaryBetween(alone.u, alone.shown, mid, m.shown, out) ? EdgeVerdict::Point
+                                                                        : EdgeVerdict::None;
+      }
+      if (m.secondLiquid) {
+        second = m;
+      } else if (starts(m.shown)) {
+        alone = m;
+      } else {
+        return EdgeVerdict::None;
+      }
+    }
+    return second.shown == Shown::Refused ? EdgeVerdict::Refused : EdgeVerdict::Shown;
   }
 
   // Whether the judge lets the point of the narrowed bracket B stand (true without a judge).
@@ -263,10 +333,15 @@ class SaturationScan {
   int insideProbesLeft_ = kMostInsideProbes;
   ScannedBracketJudge* judge_;
   int judgedLeft_ = kMostJudgedBrackets;
+  // The distance in ln X from the start of the nearest bracket of two phases met.
+  double nearestBracket_ = std::numeric_limits<double>::infinity();
+  bool edgeMet_ = false;
+  std::array<Probe, 2> edge_;  // the starting phase alone, and the second liquid beside it
 };
 
 // One scan from U0, whose flash shows S0, outward by turns below and above; into FOUND.
-bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracket& found) {
+bool scanFrom(SaturationScan& scan, const Probe& start, bool findsP, ScanBracket& found) {
+  const double u0 = start.u;
   const double lowest = std::log(findsP ? kLowestPressure : kLowestTemperature);
   const double highest = std::log(findsP ? kHighestPressure : kHighestTemperature);
   const double reach = findsP ? kPressureReach : kTemperatureReach;
@@ -285,7 +360,8 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
   // below, the side closed 4 K into that region, 59 K short of the dew point at 443.85 K.
   double last[2] = {u0, u0}, step[2] = {kFirstScanStep, kFirstScanStep};
   double far[2] = {0.0, 0.0};  // the distance of a side's last far probe from the start, or 0
-  Shown shown[2] = {s0, s0};
+  Shown shown[2] = {start.shown, start.shown};
+  bool secondLiquid[2] = {start.secondLiquid, start.secondLiquid};
   int failures[2] = {0, 0}, refusals[2] = {0, 0};
   bool open[2] = {true, true};
   bool any = false;
@@ -303,6 +379,9 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
       }
       scan.stepFar(far[k] > 0.0);
       const Shown s = scan.at(u);
+      const Probe now{u, s, scan.secondLiquidShown()};
+      scan.noteEdge({last[k], shown[k], secondLiquid[k]}, now);
+      secondLiquid[k] = now.secondLiquid;
       if (s != Shown::Refused) failures[k] = s == Shown::Failed ? failures[k] + 1 : 0;
       refusals[k] = s == Shown::Refused ? refusals[k] + 1 : 0;
       if (failures[k] >= kMostFailedProbes) open[k] = false;
@@ -319,8 +398,9 @@ bool scanFrom(SaturationScan& scan, double u0, Shown s0, bool findsP, ScanBracke
 }  // namespace
 
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
-                              double& t, double& p, WaterDewPoint* ends,
-                              ScannedBracketJudge* judge) {
+                              double& t, double& p, WaterDewPoint* ends, ScannedBracketJudge* judge,
+                              SecondLiquidEdge* secondLiquid) {
+  if (secondLiquid != nullptr) *secondLiquid = SecondLiquidEdge::None;
   const double x0 = findsP ? p : t;
   if (!(x0 > 0.0)) return false;
   const double u0 = std::log(x0);
@@ -329,19 +409,32 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
   // holds; the point can lie beyond its edge (the flood from 340 K).
   const Shown s0 = scan.at(u0);
   if (s0 == Shown::Failed) return false;
+  const Probe start{u0, s0, scan.secondLiquidShown()};
   ScanBracket found;
   // A band narrower than a step, one phase the point starts from on both sides of it, shows at
   // neither end: where the steps alone find nothing, the scan is run again probing inside them,
   // if any two neighbouring steps showed that phase.
-  bool any = scanFrom(scan, u0, s0, findsP, found);
+  bool any = scanFrom(scan, start, findsP, found);
   if (!any && scan.sawStartingPair() && !scan.judgedOut()) {
     scan.probeInside();
-    any = scanFrom(scan, u0, s0, findsP, found);
+    any = scanFrom(scan, start, findsP, found);
+  }
+  if (!any && !scan.judgedOut()) {
+    using V = SaturationScan::EdgeVerdict;
+    const V v = scan.edgeVerdict(found);
+    any = v == V::Point;
+    if (secondLiquid != nullptr && (v == V::Shown || v == V::Refused)) {
+      *secondLiquid = v == V::Shown ? SecondLiquidEdge::Shown : SecondLiquidEdge::Refused;
+    }
   }
   if (!any) return false;
   (findsP ? p : t) = std::exp(found.two);
   if (ends != nullptr) *ends = {std::exp(found.one), std::exp(found.two)};
   return true;
 }
+
+bool secondLiquidFormsAtScannedEdge() { return gSecondLiquidShown; }
+void forgetSecondLiquidEdge() { gSecondLiquidShown = false; }
+void noteSecondLiquidEdge() { gSecondLiquidShown = true; }
 
 }  // namespace api_flash

@@ -91,8 +91,30 @@ class BracketJudgeOf final : public ScannedBracketJudge {
   Stands stands_;
 };
 
+// What a scan that found no boundary met instead: the edge of the phase the point starts from,
+// alone, where a second liquid forms rather than a vapour (the route's flashes beside it show two
+// liquids and no vapour, Shown, or refuse the state for a second liquid the set cannot report,
+// Refused). The first such edge met whose probe of that phase lies within the scan's reach of the
+// start (a factor of 2 of T, 20 of P) is bisected to 1e-7 of the variable; it counts only where
+// every probe there shows that phase alone or the second liquid beside it, and where no bracket
+// of two phases the scan met lies nearer the start (a probe of a vapour and a liquid inside the
+// edge makes it a bracket of its own, whose point is answered where it stands). Nitrogen /
+// n-butane 0.3 / 0.7 (k 0.08) at 52,000 kPa is one dense phase above 147.30 K and two liquids
+// below it: its dew temperature, sought there, is that second liquid's boundary, which the set
+// without liquid-liquid K-values refuses (-110); methane / propane / toluene at 82,324 kPa is one
+// liquid above some 211 K and two liquids below, and has no bubble point there.
+enum class SecondLiquidEdge { None, Shown, Refused };
+
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
                               double& t, double& p, WaterDewPoint* ends = nullptr,
-                              ScannedBracketJudge* judge = nullptr);
+                              ScannedBracketJudge* judge = nullptr,
+                              SecondLiquidEdge* secondLiquid = nullptr);
+
+// Whether the last stream-vector flash's dew or bubble point search ended at an edge where a
+// second liquid the set reports forms rather than a vapour (SecondLiquidEdge::Shown), its
+// refusal's line then saying so; forgotten at the start of each VFLASH and UFLSH call.
+bool secondLiquidFormsAtScannedEdge();
+void forgetSecondLiquidEdge();
+void noteSecondLiquidEdge();
 
 }  // namespace api_flash

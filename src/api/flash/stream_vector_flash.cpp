@@ -444,12 +444,11 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     if (kind == kDewKind && type.kind == kDewKind) {
       return waterRichDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
     }
-    // The state of a given enthalpy (types 2, 3) or entropy (types 8, 9) moved onto the value
-    // asked for: the phases of the fixed-state flash there. The type-3 trials of a
-    // vapour-fraction search keep the search's own state, their fraction judged alone (refined,
-    // the trial at a dew point's enthalpy kept a trace of liquid, and the fraction 1 was missed;
-    // at enthalpies between two names of one fluid no state met the trial's, and the search
-    // ended).
+    // The state of a given enthalpy (types 2, 3) or entropy (types 8, 9) moved onto the value asked
+    // for: the phases of the fixed-state flash there. The type-3 trials of a vapour-fraction search
+    // keep the search's own state, their fraction judged alone (refined, the trial at a dew point's
+    // enthalpy kept a trace of liquid, and the fraction 1 was missed; at enthalpies between two
+    // names of one fluid no state met the trial's, and the search ended).
     // The answer is the fixed-state flash at the state, and only where that meets the value
     // (in a narrow two-phase band the search's own phases missed it by 1.9e-5 with a vapour
     // fraction 3 % off the fixed-state flash's at the same pressure). A temperature search's
@@ -583,9 +582,9 @@ VectorFlashStatus dewOnSubstitutionTrials(const StreamVector feed, std::span<flo
 }
 
 // A dew or bubble point (types 4-7) no search gave, or whose search stopped short, on a checked
-// route: the boundary of the route's own fixed-state flashes nearest T0, P0, the feed's state or
-// the search's point (saturation_scan.hpp), carried onto the set's equation and confirmed, each
-// bracket whose point does not stand passed over; where none stands, the refusal as it was.
+// route: the boundary of the route's own fixed-state flashes nearest T0, P0 (the feed's state or
+// the search's point), carried onto the set's equation and confirmed (saturation_scan.hpp); where
+// none stands, the refusal as it was, or one for the second liquid it met (keepSearchRefusal).
 VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<float> vapWords,
                                          std::span<float> liqWords, std::span<float> watWords,
                                          std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -608,9 +607,10 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
            bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate,
                                  tb, pb);
   });
-  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t0, p0, nullptr, &judge))
+  SecondLiquidEdge edge = SecondLiquidEdge::None;
+  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t0, p0, nullptr, &judge, &edge))
     return VectorFlashStatus::Ok;
-  keepSearchRefusal(searchRefusal);
+  keepSearchRefusal(searchRefusal, edge);
   if (!offBoundaryBefore) clearPointsOffTheBoundary();
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
@@ -747,6 +747,7 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   const double t0 = loaded.real(m::kTemperature), p0 = loaded.real(m::kPressure);
   flash::clearRouterRefusal();
   clearPointsOffTheBoundary();
+  forgetSecondLiquidEdge();
   VectorFlashStatus s = VectorFlashStatus::Failed;
   if (type.kind == kWaterDewKind) {
     s = waterDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);

@@ -243,5 +243,105 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
   }
 }
 
+// The last line of the text PRINTED.
+std::string lastLine(const std::string& printed) {
+  std::string text = printed;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t at = text.rfind('\n');
+  return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+// Dew (type 5) and bubble (type 7) temperatures where the phase that forms from the feed is a
+// second liquid, not a vapour: nitrogen / n-butane 0.3 / 0.7 at 52,000 and 66,000 kPa and
+// hydrogen sulphide / n-pentane 0.6 / 0.4 at 20,000 kPa (the pairs of the tests' water systems,
+// fluid_systems.hpp), whose dew lines have become lines of two liquids, and methane / propane /
+// toluene 0.6 / 0.2 / 0.2 at 82,324 kPa, whose bubble line has. The tests' own equation shows it
+// on either side of the boundary, which each row brackets: below it the feed splits into two
+// phases, each liquid-like by its phase identification parameter, down to 0.9 of the bracket's
+// lower end; above it the feed is one phase, up to 2.5 times the upper end, so that no vapour and
+// liquid meet at that pressure. The routes with liquid-liquid K-values flash the feed below the
+// boundary as two liquids and no vapour. Without them every checked route refused these dew
+// points -101 with the line that says the start may lie too far from the point, and the toluene
+// fluid's bubble points -101 so on every route. Without liquid-liquid K-values each is now
+// refused -110 with the second liquid's line; with them the bubble point is refused -101 with a
+// line that says a second liquid forms there, and the dew points are answered all gas on the
+// equation's boundary within 1e-6 (the dew point's rule reads the dense feed as the gas).
+TEST(FarStartSaturationPoints, WhereASecondLiquidFormsNoVapourIsNamed) {
+  testing_support::StopThrows stop;
+  static const fluid_systems::FluidSystem nitrogenButane =
+      fluid_systems::reordered(fluid_systems::nitrogenButaneWater(), {0, 1}, "N2/nC4");
+  static const fluid_systems::FluidSystem sulphidePentane =
+      fluid_systems::reordered(fluid_systems::hydrogenSulphidePentaneWater(), {0, 1}, "H2S/nC5");
+  struct Row {
+    const fluid_systems::FluidSystem& fluid;
+    std::vector<double> z;
+    std::int32_t type;
+    double p, start;      // kPa, K
+    double below, above;  // K: two phases at BELOW, one at ABOVE, the boundary between them
+  };
+  const Row rows[] = {
+      {nitrogenButane, {0.3, 0.7}, 5, 52000.0, 300.0, 146.5, 148.0},
+      {nitrogenButane, {0.3, 0.7}, 5, 66000.0, 120.0, 140.5, 141.5},
+      {sulphidePentane, {0.6, 0.4}, 5, 20000.0, 400.0, 210.5, 211.5},
+      {outside_feeds::methanePropaneToluene(), outside_feeds::methanePropaneTolueneFeed(), 7,
+       82324.0, 350.0, 210.5, 212.0},
+  };
+  const std::string secondLiquidLine =
+      " THE STABLE STATE HOLDS A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS -110)";
+  const std::string formsLine =
+      " THE SEARCH FROM THE START GIVEN (TEMPIN) FOUND NO BUBBLE POINT: WHERE THE FEED SPLITS "
+      "NEAREST IT, A SECOND LIQUID FORMS, NOT A VAPOUR (STATUS -101)";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fluid.name + " at " + std::to_string(row.p) + " kPa, type " +
+                 std::to_string(row.type) + " from " + std::to_string(row.start) + " K");
+    const search_systems::SearchSystem s = search_systems::searchSystem(row.fluid);
+    const std::vector<pr_reference::Real> feed(row.z.begin(), row.z.end());
+    // The equation's phases: two, each liquid-like, below the boundary; one above it.
+    for (const double t : {row.below, 0.9 * row.below, row.above, 2.5 * row.above}) {
+      const pr_reference::Cubic eos =
+          search_systems::equationOf(s, fixtures::CubicForm::PengRobinson, t, row.p);
+      const pr_reference::Phases e = pr_reference::equilibrium(eos, feed);
+      ASSERT_EQ(e.beta.size(), t < row.above ? 2U : 1U) << "at " << t << " K";
+      for (std::size_t k = 0; t < row.above && k < e.x.size(); ++k) {
+        EXPECT_GT(eos.phaseIdentification(e.x[k]), 1.0L) << "phase " << k << " at " << t << " K";
+      }
+    }
+    const double boundary = row.type == 7 ? 0.0
+                                          : search_systems::phaseBoundary(
+                                                s, fixtures::CubicForm::PengRobinson, row.z, false,
+                                                0.0, row.p, row.below, row.above, 1e-9);
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      SCOPED_TRACE(r.name);
+      testing_support::TempDir dir;
+      ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, fixtures::CubicForm::PengRobinson,
+                                                      r.liquidLiquid, {r.switch41, r.switch45},
+                                                      row.start, row.p, row.z));
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall inside = exports_test::vflash(1, row.below, row.p, row.z);
+      const exports_test::VflashCall c = exports_test::vflash(row.type, row.start, row.p, row.z);
+      const std::string printed = ::testing::internal::GetCapturedStdout();
+      PACLOS();
+      if (!r.liquidLiquid) {
+        EXPECT_EQ(inside.ierr, -110);
+        EXPECT_EQ(c.ierr, -110);
+        EXPECT_EQ(lastLine(printed), secondLiquidLine);
+        continue;
+      }
+      ASSERT_EQ(inside.ierr, 0);
+      EXPECT_EQ(inside.fv, 0.0);
+      EXPECT_GT(inside.fl, 0.0);
+      EXPECT_GT(inside.fw, 0.0);
+      if (row.type == 7) {
+        EXPECT_EQ(c.ierr, -101);
+        EXPECT_EQ(lastLine(printed), formsLine);
+      } else {
+        ASSERT_EQ(c.ierr, 0);
+        EXPECT_EQ(c.fv, 1.0);
+        EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
+      }
+    }
+  }
+}
+
 }  // namespace far_start_saturation_points
 }  // namespace
