@@ -688,7 +688,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * flashes' own words, its enthalpy following its name; the vapour-fraction search (type 12) alone iterates on its
  * flashes' own words, so its fraction runs on without a jump where that name would change, and
  * its answer with one hydrocarbon phase beside free water can carry the other name than a
- * type-1 flash at its T and P. No answer of a checked route holds
+ * type-1 flash at its T and P. A set that holds water in its equation names the same
+ * hydrocarbon beside its water-rich liquid by the pair rule above, so a dense gas that set
+ * calls the vapour a decanting set can call a liquid beside free water: each set gives one
+ * name on every checked route, and their amounts agree. No answer of a checked route holds
  * one phase twice or a phase below 1e-10 of the feed: two phases whose mole fractions all
  * agree within 1e-3 are one phase, their amounts summed, before the answer is checked and
  * named. With
