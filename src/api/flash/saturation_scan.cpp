@@ -305,7 +305,10 @@ class SaturationScan {
   // judge's carry finds no point at the band's other end (there the wanted incipient phase is
   // the feed itself), and a point it does find stands only once confirmed. A dew point's such end
   // is passed over still: its probes read a liquid as the gas, and the natural-gas liquid at
-  // 5225 kPa, above its cricondenbar, had a dew point carried elsewhere from 300 K.
+  // 5225 kPa, above its cricondenbar, had a dew point carried elsewhere from 300 K. Only within
+  // the scan's reach of the start (a factor of 2 of T, 20 of P): far beyond it the equation is no
+  // fluid's, and methane / propane / toluene at 82,324 kPa from 350 K had a bubble point of two
+  // liquids carried and confirmed at 12.3 K.
   bool narrow(ScanBracket& b) {
     for (int k = 0; k < kMostScanBisections && std::abs(b.one - b.two) > kScanWidth; ++k) {
       const double mid = 0.5 * (b.one + b.two);
@@ -315,7 +318,9 @@ class SaturationScan {
     }
     if (at(b.two) != Shown::Two) return false;
     if (dryOnly_) return incipient_ <= kIncipientAnswered;
-    return incipient_ <= kIncipientAtBoundary || (judge_ != nullptr && !dew_);
+    const double reach = findsP_ ? kPressureReach : kTemperatureReach;
+    return incipient_ <= kIncipientAtBoundary ||
+           (judge_ != nullptr && !dew_ && fromStart(b.two) <= reach);
   }
 
  private:
