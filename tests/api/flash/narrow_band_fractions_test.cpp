@@ -37,6 +37,20 @@ constexpr double kTolerance = 1e-5;
 // one temperature word to the next in this band.
 constexpr double kWordFraction = 2e-5;
 
+// The vapour-fraction call (type 12) of feed Z at P (kPa) for VFRAC to TOL, from 300 K: to run.
+exports_test::VflashCall fractionCall(const std::vector<double>& z, double p, double vfrac,
+                                      double tol) {
+  exports_test::VflashCall a;
+  a.type = kVapourFraction;
+  a.z = z;
+  a.ncomp = static_cast<std::int32_t>(z.size());
+  a.t = 300.0;
+  a.p = p * 1000.0;
+  a.vfrac = vfrac;
+  a.tol = tol;
+  return a;
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const std::vector<double>& z) {
   Real sum = 0.0L;
@@ -79,14 +93,7 @@ void expectFractionsMet(const search_systems::SearchSystem& s, const std::vector
     for (const double p : pressures) {
       for (const double vfrac : fractions) {
         SCOPED_TRACE(std::to_string(vfrac) + " at " + std::to_string(p) + " kPa, " + describe(r));
-        exports_test::VflashCall a;
-        a.type = kVapourFraction;
-        a.z = z;
-        a.ncomp = static_cast<std::int32_t>(z.size());
-        a.t = 300.0;
-        a.p = p * 1000.0;
-        a.vfrac = vfrac;
-        a.tol = kTolerance;
+        exports_test::VflashCall a = fractionCall(z, p, vfrac, kTolerance);
         a.run();
         EXPECT_EQ(a.ierr, 0);
         if (a.ierr != 0) continue;
@@ -197,14 +204,7 @@ void expectMetOrRefusedBetweenWords(const search_systems::SearchSystem& s,
     testing_support::TempDir dir;
     ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, CubicForm::PengRobinson, r.liquidLiquid,
                                                     route, 290.0, p, z));
-    exports_test::VflashCall a;
-    a.type = kVapourFraction;
-    a.z = z;
-    a.ncomp = static_cast<std::int32_t>(z.size());
-    a.t = 300.0;
-    a.p = p * 1000.0;
-    a.vfrac = vfrac;
-    a.tol = tol;
+    exports_test::VflashCall a = fractionCall(z, p, vfrac, tol);
     ::testing::internal::CaptureStdout();
     a.run();
     const std::string line = ::testing::internal::GetCapturedStdout();
