@@ -496,12 +496,14 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
     if (!inside) secondLiquid = scan.secondLiquidHoldsFraction();
     if (refusalLinesSaid() != linesBefore) break;
   }
-  if (secondLiquid) return kFractionSecondLiquid;
-  // A jump where neighbouring temperature words hold the fraction: no word meets it to TOL.
+  // A jump where neighbouring temperature words hold the fraction: no word meets it to TOL. The
+  // route's own two-phase flashes cross VFRAC there, so a second liquid the scan met elsewhere
+  // does not stand for the call.
   if (status == kFractionJump && words) {
     restoreFractionWordMiss(*words);
     return kFractionBracketLimit;
   }
+  if (secondLiquid) return kFractionSecondLiquid;
   return status;
 }
 
@@ -521,6 +523,32 @@ std::optional<std::int32_t> pureFluidFraction(double vfrac) {
   return 0;
 }
 
+// The search between the limits HMIN, HMAX (SATURATION) taken again from LIMITWORD, the
+// temperature word of a saturation point that gave a limit, where its trials from TEMPIN failed
+// (STATUS -1001): each trial is an enthalpy flash that starts from the feed's temperature word,
+// and from a start where the set cannot report the state it finds (two liquids without
+// liquid-liquid K-values) it can fail where the same enthalpy from a start beside the limits
+// answers (nitrogen / n-butane at 9154.937 kPa, 0.5, from 100 K without liquid-liquid K-values:
+// -1001 where every start from 150 K gives -1020). The search's own status where it answers or
+// ends for another cause; else STATUS. The feed's temperature word as it was.
+std::int32_t searchFromLimitWord(std::int32_t idebug, int unit, const FlashRequest& in,
+                                 double hmin, double hmax, FractionLimits saturation,
+                                 float limitWord, std::int32_t status) {
+  constexpr std::int32_t kTrialFailed =
+      kFractionFlashBase - static_cast<std::int32_t>(VectorFlashStatus::Failed);
+  StreamVector feed(vectors.feed);
+  const float given = feed(kTemperature);
+  if (status != kTrialFailed || !(limitWord > 0.0F) || limitWord == given) return status;
+  listLine(unit, " The trials from TEMPIN failed: searching from a limit's temperature ... ");
+  feed(kTemperature) = limitWord;
+  std::int32_t ierr = 0;
+  FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, hmin, hmax, vectors.feed,
+         vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr, saturation);
+  feed(kTemperature) = given;
+  const bool trialFailed = ierr < kFractionFlashBase && ierr > kFractionScanLimit;
+  return trialFailed ? status : ierr;
+}
+
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
 // unless the request gives the limits; where one of the two fails, its limit from type-1
 // flashes beside the other (limitBesideSaturation). 0 or the failure status.
@@ -533,6 +561,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   const ScopedFractionTrialBudget budget;
   // Limits that are the bubble and the dew point themselves, whose fractions are 0 and 1.
   FractionLimits saturation;
+  float limitWord = 0.0F;  // the temperature word of a saturation point that gave a limit
   if (in.iesti == 0) {
     listLine(unit, " Estimating limits for VFRAC calcs ... ");
     std::int32_t e = 0;
@@ -550,6 +579,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     const bool refused = refusalLinesSaid() != linesBefore || !methodSetPassed();
     if (bubble != 0 && (!limitStoodFor(bubble) || refused)) return kFlashBubbleBase - bubble;
     hmin = phaseEnthalpySum();
+    if (bubble == 0) limitWord = StreamVector(vectors.vap)(kTemperature);
     const double tBubble = bubble != 0 ? 0.0
                                        : convertUnits(StreamVector(vectors.vap)(kTemperature),
                                                       kTemperatureClass, kVectorSet, kInternalSet);
@@ -587,6 +617,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     } else {
       hmax = phaseEnthalpySum();
       saturation.dewAtMax = true;
+      limitWord = StreamVector(vectors.vap)(kTemperature);
     }
     saturation.bubbleAtMin = bubble == 0;
     if (bubble != 0) {
@@ -601,6 +632,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   std::int32_t ierr = 0;
   FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, hmin, hmax, vectors.feed,
          vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr, saturation);
+  ierr = searchFromLimitWord(idebug, unit, in, hmin, hmax, saturation, limitWord, ierr);
   if (in.iesti == 0 && (ierr == kFractionScanLimit || ierr == kFractionJump ||
                         ierr == kFractionSecondLiquid)) {
     ierr = fractionBesideLimits(idebug, unit, in, ierr);
@@ -610,9 +642,17 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   // gas at 18,000 kPa, whose dense gas is named a liquid on either side of a retrograde band
   // where the fraction dips below 0.9993, closed on the jump from 0 to nearly 1 at the band's
   // edge. The scan looks for it; where it finds none, the search's own miss and its line stand.
+  // Where that search found two neighbouring words whose fixed-state flashes both split the feed
+  // and hold fractions on either side of VFRAC, the fraction is crossed among states the route
+  // answers: -1020 is the call's refusal, not a second liquid the scan met beside a far start
+  // (nitrogen / n-butane at 9154.937 kPa, 0.5, without liquid-liquid K-values: -110 from 200 and
+  // 300 K, -1020 from 407 K and on every route with them).
   if (in.iesti == 0 && ierr == kFractionBracketLimit) {
     const FractionWordMiss miss = lastFractionWordMiss();
     ierr = fractionBesideLimits(idebug, unit, in, ierr);
+    const bool twoPhaseWords =
+        miss.noted && miss.neighbours && miss.below > 0.0 && miss.above < 1.0;
+    if (ierr == kFractionSecondLiquid && twoPhaseWords) ierr = kFractionBracketLimit;
     if (ierr != 0) restoreFractionWordMiss(miss);
   }
   return ierr;
