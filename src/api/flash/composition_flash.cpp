@@ -24,6 +24,7 @@
 #include "api/flash/root_search.hpp"
 #include "api/flash/saturation_point_check.hpp"
 #include "api/flash/set_verdicts.hpp"
+#include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
@@ -557,8 +558,10 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   if (const std::optional<std::int32_t> pure = pureFluidFraction(in.vfrac)) return *pure;
   // The limits and the trials keep their flashes' own names: the fraction runs on without a jump.
   const flash::ScopedFlashOwnNames ownNames;
-  // The trials of every search below share one count of K-value calls.
+  // The trials of every search below share one count of K-value calls, and the fixed-state
+  // flashes their temperature searches found refused.
   const ScopedFractionTrialBudget budget;
+  const ScopedTrialFailures failedTrials;
   // Limits that are the bubble and the dew point themselves, whose fractions are 0 and 1.
   FractionLimits saturation;
   float limitWord = 0.0F;  // the temperature word of a saturation point that gave a limit
