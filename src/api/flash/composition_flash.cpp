@@ -2,7 +2,6 @@
 #include "api/flash/composition_flash.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -23,7 +22,9 @@
 #include "api/flash/pure_fluid_saturation.hpp"
 #include "api/flash/root_search.hpp"
 #include "api/flash/saturation_point_check.hpp"
+#include "api/flash/searched_brackets.hpp"
 #include "api/flash/set_verdicts.hpp"
+#include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
@@ -394,41 +395,6 @@ bool limitStoodFor(std::int32_t status) {
          status == static_cast<std::int32_t>(VectorFlashStatus::Failed);
 }
 
-// The most brackets of the temperature scan that the vapour-fraction search is run in.
-constexpr int kMostScannedBrackets = 6;
-
-// The brackets of the first temperature scan whose search found no answer, each with the miss
-// its search noted. The scan taken again with its steps probed inside finds most of them again,
-// and a search run again in the same bracket takes the same trials to the same end: beyond the
-// fold of the storage fluid's free-water split it refused the fraction a second time after some
-// 650,000 K-value calls, as many as the first.
-class SearchedBrackets {
- public:
-  // Whether the search has run in [HA, HB] (enthalpies, limit units) and found nothing; its miss
-  // is then put back, as its search run again would leave it.
-  bool searchedBefore(double ha, double hb) const {
-    for (int k = 0; k < count_; ++k) {
-      if (brackets_[k].ha == ha && brackets_[k].hb == hb) {
-        restoreFractionWordMiss(brackets_[k].miss);
-        return true;
-      }
-    }
-    return false;
-  }
-  // Notes [HA, HB], whose search has just found nothing (the miss it left).
-  void add(double ha, double hb) {
-    if (count_ < kMostScannedBrackets) brackets_[count_++] = {ha, hb, lastFractionWordMiss()};
-  }
-
- private:
-  struct Searched {
-    double ha = 0.0, hb = 0.0;
-    FractionWordMiss miss;
-  };
-  std::array<Searched, kMostScannedBrackets> brackets_{};
-  int count_ = 0;
-};
-
 // The search for VFRAC in the bracket [HA, HB] of the scan: 0 where it answers, else its status.
 // The first scan (FIRSTSCAN) notes in SEARCHED the brackets it searches in vain; the scan taken
 // again skips those (kFractionBracketLimit) rather than search them again.
@@ -496,12 +462,13 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
     if (!inside) secondLiquid = scan.secondLiquidHoldsFraction();
     if (refusalLinesSaid() != linesBefore) break;
   }
-  if (secondLiquid) return kFractionSecondLiquid;
-  // A jump where neighbouring temperature words hold the fraction: no word meets it to TOL.
+  // A jump where neighbouring temperature words hold the fraction: no word meets it to TOL; the
+  // route's own two-phase flashes cross VFRAC there, whatever second liquid the scan met.
   if (status == kFractionJump && words) {
     restoreFractionWordMiss(*words);
     return kFractionBracketLimit;
   }
+  if (secondLiquid) return kFractionSecondLiquid;
   return status;
 }
 
@@ -521,6 +488,28 @@ std::optional<std::int32_t> pureFluidFraction(double vfrac) {
   return 0;
 }
 
+// The search between HMIN and HMAX (SATURATION) again from LIMITWORD, the temperature word of a
+// saturation point that gave a limit, where its enthalpy trials, each started from TEMPIN, failed
+// (STATUS -1001): nitrogen / n-butane at 9154.937 kPa, 0.5, from 100 K without liquid-liquid
+// K-values, where the set cannot report the two liquids there; every start from 150 K gives
+// -1020. Its own status unless its trials fail too. The feed's temperature word as it was.
+std::int32_t searchFromLimitWord(std::int32_t idebug, int unit, const FlashRequest& in,
+                                 double hmin, double hmax, FractionLimits saturation,
+                                 float limitWord, std::int32_t status) {
+  constexpr std::int32_t kTrialFailed =
+      kFractionFlashBase - static_cast<std::int32_t>(VectorFlashStatus::Failed);
+  StreamVector feed(vectors.feed);
+  const float given = feed(kTemperature);
+  if (status != kTrialFailed || !(limitWord > 0.0F) || limitWord == given) return status;
+  listLine(unit, " The trials from TEMPIN failed: searching from a limit's temperature ... ");
+  feed(kTemperature) = limitWord;
+  std::int32_t ierr = 0;
+  FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, hmin, hmax, vectors.feed,
+         vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr, saturation);
+  feed(kTemperature) = given;
+  return ierr < kFractionFlashBase && ierr > kFractionScanLimit ? status : ierr;  // trials failed
+}
+
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
 // unless the request gives the limits; where one of the two fails, its limit from type-1
 // flashes beside the other (limitBesideSaturation). 0 or the failure status.
@@ -529,10 +518,12 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   if (const std::optional<std::int32_t> pure = pureFluidFraction(in.vfrac)) return *pure;
   // The limits and the trials keep their flashes' own names: the fraction runs on without a jump.
   const flash::ScopedFlashOwnNames ownNames;
-  // The trials of every search below share one count of K-value calls.
+  // The trials of every search below share one count of K-value calls and their refusals.
   const ScopedFractionTrialBudget budget;
+  const ScopedTrialFailures failedTrials;
   // Limits that are the bubble and the dew point themselves, whose fractions are 0 and 1.
   FractionLimits saturation;
+  float limitWord = 0.0F;  // the temperature word of a saturation point that gave a limit
   if (in.iesti == 0) {
     listLine(unit, " Estimating limits for VFRAC calcs ... ");
     std::int32_t e = 0;
@@ -550,6 +541,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     const bool refused = refusalLinesSaid() != linesBefore || !methodSetPassed();
     if (bubble != 0 && (!limitStoodFor(bubble) || refused)) return kFlashBubbleBase - bubble;
     hmin = phaseEnthalpySum();
+    if (bubble == 0) limitWord = StreamVector(vectors.vap)(kTemperature);
     const double tBubble = bubble != 0 ? 0.0
                                        : convertUnits(StreamVector(vectors.vap)(kTemperature),
                                                       kTemperatureClass, kVectorSet, kInternalSet);
@@ -587,6 +579,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     } else {
       hmax = phaseEnthalpySum();
       saturation.dewAtMax = true;
+      limitWord = StreamVector(vectors.vap)(kTemperature);
     }
     saturation.bubbleAtMin = bubble == 0;
     if (bubble != 0) {
@@ -601,6 +594,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   std::int32_t ierr = 0;
   FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, hmin, hmax, vectors.feed,
          vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr, saturation);
+  ierr = searchFromLimitWord(idebug, unit, in, hmin, hmax, saturation, limitWord, ierr);
   if (in.iesti == 0 && (ierr == kFractionScanLimit || ierr == kFractionJump ||
                         ierr == kFractionSecondLiquid)) {
     ierr = fractionBesideLimits(idebug, unit, in, ierr);
@@ -610,9 +604,15 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   // gas at 18,000 kPa, whose dense gas is named a liquid on either side of a retrograde band
   // where the fraction dips below 0.9993, closed on the jump from 0 to nearly 1 at the band's
   // edge. The scan looks for it; where it finds none, the search's own miss and its line stand.
+  // Where its neighbouring words both split the feed, VFRAC is crossed among states the route
+  // answers: -1020 stands, not a second liquid the scan met beside a far start (nitrogen /
+  // n-butane at 9154.937 kPa, 0.5, without liquid-liquid K-values: -110 from 200 and 300 K).
   if (in.iesti == 0 && ierr == kFractionBracketLimit) {
     const FractionWordMiss miss = lastFractionWordMiss();
     ierr = fractionBesideLimits(idebug, unit, in, ierr);
+    const bool twoPhaseWords =
+        miss.noted && miss.neighbours && miss.below > 0.0 && miss.above < 1.0;
+    if (ierr == kFractionSecondLiquid && twoPhaseWords) ierr = kFractionBracketLimit;
     if (ierr != 0) restoreFractionWordMiss(miss);
   }
   return ierr;

@@ -50,10 +50,49 @@ double reportedFreeWaterEntropy(const problem::MainRecord& r) {
 
 // The molar enthalpy or entropy (as the exported flash reports it) of STREAM flashed at T and P
 // less TARGET; not a number when the flash or the entropy evaluation fails.
+// The fixed-state flashes of the enthalpy trials that failed while a ScopedTrialFailures lives:
+// each trial's temperature search steps out from the same start and bisects towards the same
+// region the route refuses, trial after trial, and a flash refused there is refused again.
+struct FailedFlash {
+  std::int32_t stream = 0;
+  double t = 0.0, p = 0.0;
+};
+constexpr std::size_t kMostFailures = 512;
+std::array<FailedFlash, kMostFailures> failures{};
+std::size_t failureCount = 0, failureNext = 0;
+int failureScopes = 0;
+
+bool knownToFail(std::int32_t stream, double t, double p) {
+  for (std::size_t k = 0; k < failureCount; ++k) {
+    const FailedFlash& f = failures[k];
+    if (f.t == t && f.p == p && f.stream == stream) return true;
+  }
+  return false;
+}
+
+void noteFailure(std::int32_t stream, double t, double p) {
+  failures[failureNext] = {stream, t, p};
+  failureNext = (failureNext + 1) % kMostFailures;
+  failureCount = std::min(failureCount + 1, kMostFailures);
+}
+
+// Set where the last residual was taken from the failures noted, without a flash.
+bool lastFromNote = false;
+double lastNotedT = 0.0;
+
 double residualAt(std::int32_t stream, bool entropy, double target, double t, double p) {
+  const bool noting = failureScopes > 0 && ScopedEnthalpyTrials::active();
+  lastFromNote = noting && knownToFail(stream, t, p);
+  if (lastFromNote) {
+    lastNotedT = t;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
   std::int32_t status = 0;
   flash::SFLDRV(stream, 0, kFixedState, 0, 0.0, 0, 0, t, p, status);
-  if (status != 0) return std::numeric_limits<double>::quiet_NaN();
+  if (status != 0) {
+    if (noting) noteFailure(stream, t, p);
+    return std::numeric_limits<double>::quiet_NaN();
+  }
   return reportedValue(entropy) - target;
 }
 
@@ -325,6 +364,11 @@ namespace {
 int gEnthalpyTrials = 0;  // the ScopedEnthalpyTrials alive
 }  // namespace
 
+ScopedTrialFailures::ScopedTrialFailures() {
+  if (failureScopes++ == 0) failureCount = failureNext = 0;
+}
+ScopedTrialFailures::~ScopedTrialFailures() { --failureScopes; }
+
 ScopedEnthalpyTrials::ScopedEnthalpyTrials() { ++gEnthalpyTrials; }
 ScopedEnthalpyTrials::~ScopedEnthalpyTrials() { --gEnthalpyTrials; }
 bool ScopedEnthalpyTrials::active() { return gEnthalpyTrials > 0; }
@@ -533,8 +577,28 @@ SearchedTemperature searchedTemperatureOf(FlashType type, std::int32_t kind, boo
   return findsT ? searchedTemperature(type.kind == kIsentropicKind, target) : SearchedTemperature{};
 }
 
+namespace {
+bool searchTemperature(std::int32_t stream, bool entropy, double target, double& t, double p);
+}  // namespace
+
 bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
                                 double p) {
+  lastFromNote = false;
+  const bool found = searchTemperature(stream, entropy, target, t, p);
+  // A search that gave up on a flash it knew to fail leaves the stream flashed there, as the
+  // flash itself would have: its refusal is the call's.
+  if (!found && lastFromNote) {
+    lastFromNote = false;
+    const int scopes = failureScopes;
+    failureScopes = 0;
+    residualAt(stream, entropy, target, lastNotedT, p);
+    failureScopes = scopes;
+  }
+  return found;
+}
+
+namespace {
+bool searchTemperature(std::int32_t stream, bool entropy, double target, double& t, double p) {
   constexpr double kFirstStep = 0.02;  // relative to the start: the first step out
   constexpr double kLowest = 0.25;     // relative to the start: the bracket's reach down
   constexpr double kHighest = 4.0;     // and up
@@ -636,5 +700,6 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
   t = found;
   return true;
 }
+}  // namespace
 
 }  // namespace api_flash

@@ -119,6 +119,19 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
 // number when the entropy evaluation fails.
 double reportedValue(bool entropy);
 
+// While one lives, a fixed-state flash of an enthalpy trial's temperature search that failed is
+// noted, and the same flash (stream, temperature and pressure) in a later trial is taken as
+// failed without running it again: the trials of one vapour-fraction flash step out from one
+// start towards the same region the route refuses. The notes begin empty at the outermost
+// scope; nests; one thread.
+class ScopedTrialFailures {
+ public:
+  ScopedTrialFailures();
+  ~ScopedTrialFailures();
+  ScopedTrialFailures(const ScopedTrialFailures&) = delete;
+  ScopedTrialFailures& operator=(const ScopedTrialFailures&) = delete;
+};
+
 // While one lives, the temperature of a given enthalpy (type 3) is the trial of a search of
 // another variable (the vapour-fraction search's), judged by its vapour fraction alone: the
 // state the search found is the trial, not refined onto the enthalpy (where no state meets it,

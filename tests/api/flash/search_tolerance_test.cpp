@@ -5,7 +5,9 @@
 // is judged by the route's own fixed-state flashes beside the answer or across the pressure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -33,12 +35,12 @@ using phase_judge::Real;
 using search_systems::Route;
 
 // Opens in DIR the routed problem of the system S with its feed Z on ROUTE (its set with the
-// liquid-liquid K-values).
+// liquid-liquid K-values, or without them where LIQUIDLIQUID is false).
 bool openOnRoute(const testing_support::TempDir& dir, const fluid_systems::FluidSystem& s,
-                 const std::vector<double>& z, Route route) {
-  fixtures::buildProblem(dir.path(),
-                         exports_test::routedProblem("search", s.components, s.kij, 300.0, 5000.0,
-                                                     z, {true, route.switch41, route.switch45}));
+                 const std::vector<double>& z, Route route, bool liquidLiquid = true) {
+  fixtures::buildProblem(
+      dir.path(), exports_test::routedProblem("search", s.components, s.kij, 300.0, 5000.0, z,
+                                              {liquidLiquid, route.switch41, route.switch45}));
   return exports_test::openThroughExport(dir, "search") == 0;
 }
 
@@ -274,6 +276,83 @@ TEST(VapourFractionWords, AnAnswerIsTheStateOfTheTemperatureItReports) {
       }
       PACLOS();
     }
+  }
+}
+
+// The vapour fraction of the tests' own equation for G's feed (single-precision amounts,
+// normalised) at T (K) and G's pressure word: the share of the phase of highest compressibility
+// factor, 0 or 1 for one phase by its Z.
+double equationFraction(const WordGap& g, double t) {
+  const search_systems::SearchSystem s = search_systems::searchSystem(g.system);
+  const double p = static_cast<double>(psiaWord(g.p)) * 6.894757293168361;
+  Real sum = 0.0L;
+  for (const double v : g.z) sum += static_cast<float>(v);
+  std::vector<Real> feed;
+  for (const double v : g.z) feed.push_back(static_cast<float>(v) / sum);
+  const pr_reference::Phases e = pr_reference::equilibrium(
+      search_systems::equationOf(s, fixtures::CubicForm::PengRobinson, t, p), feed);
+  std::size_t vapour = 0;
+  for (std::size_t k = 1; k < e.beta.size(); ++k) {
+    if (e.z[k] > e.z[vapour]) vapour = k;
+  }
+  if (e.beta.size() == 1) return e.z[0] > 0.3L ? 1.0 : 0.0;
+  return static_cast<double>(e.beta[vapour]);
+}
+
+// Nitrogen / n-butane at 9154.937 kPa, 0.5, in the set without liquid-liquid K-values: no
+// temperature word meets the fraction to 1e-6 (the tests' equation gives 0.4999989 and 0.5000050
+// at the neighbouring words near 407.37 K), and every route with liquid-liquid K-values refuses
+// it -1020 from every start. Without them the refusal depended on the start: from 200 and 300 K
+// the scan that looks beyond the limits met the two liquids below some 190 K and the call was
+// refused -110, as if the fraction lay among them; from 100 K every enthalpy trial of the search,
+// each started from TEMPIN, failed where the set cannot report the state, and the call was
+// refused -1001. Every start now gives -1020, its line the neighbouring words' fractions, which
+// the tests' equation gives too at those words. Under the sanitizers one route.
+TEST(VapourFractionWords, FarStartsWithoutLiquidLiquidKValuesRefuseByTheWords) {
+  testing_support::StopThrows stop;
+  const WordGap g{"N2/nC4 at 9154.937 kPa, 0.5",
+                  outside_feeds::nitrogenButane(),
+                  {0.3, 0.7},
+                  9154.937,
+                  0.5,
+                  1e-6,
+                  100.0,
+                  407.369,
+                  407.371};
+  // The equation's fractions at the two neighbouring temperature words across VFRAC.
+  float a = fahrenheitWord(g.tLo), b = fahrenheitWord(g.tHi);
+  const auto at = [&](float w) { return equationFraction(g, (static_cast<double>(w) + 459.67) / 1.8); };
+  double fa = at(a), fb = at(b);
+  ASSERT_TRUE((fa < g.vfrac) != (fb < g.vfrac)) << fa << " and " << fb << " hold no crossing";
+  while (std::nextafter(a, b) != b) {
+    const float m = static_cast<float>(0.5 * (static_cast<double>(a) + static_cast<double>(b)));
+    const double fm = at(m);
+    ((fm < g.vfrac) == (fa < g.vfrac) ? a : b) = m;
+    ((fm < g.vfrac) == (fa < g.vfrac) ? fa : fb) = fm;
+  }
+  const double lo = std::min(fa, fb), hi = std::max(fa, fb);
+  ASSERT_LT(lo, g.vfrac - g.tol);
+  ASSERT_GT(hi, g.vfrac + g.tol);
+  for (std::size_t k = 0; k < search_systems::kCheckedRoutes.size(); ++k) {
+    if (testing_support::kInstrumented && k > 0) break;
+    const Route route = search_systems::kCheckedRoutes[k];
+    testing_support::TempDir dir;
+    ASSERT_TRUE(openOnRoute(dir, g.system, g.z, route, false));
+    for (const double start : {100.0, 200.0}) {
+      SCOPED_TRACE(std::string(g.what) + " on " + routeName(route) +
+                   " without liquid-liquid K-values from " + std::to_string(start) + " K");
+      std::string line;
+      const exports_test::VflashCall c = typeTwelve(g, start, line);
+      EXPECT_EQ(c.ierr, -1020) << line;
+      if (c.ierr != -1020) continue;
+      double below = 0.0, above = 0.0;
+      expectNeighbouringWords(g, line, below, above);
+      // Within a word's step of the equation's: this near the critical point the route's
+      // fixed-state fractions and the equation's at the same words lie a few 1e-6 apart.
+      EXPECT_NEAR(below, lo, hi - lo) << line;
+      EXPECT_NEAR(above, hi, hi - lo) << line;
+    }
+    PACLOS();
   }
 }
 
