@@ -48,8 +48,6 @@ double reportedFreeWaterEntropy(const problem::MainRecord& r) {
   return std::isfinite(reported) ? fw * (reported - own) : 0.0;
 }
 
-// The molar enthalpy or entropy (as the exported flash reports it) of STREAM flashed at T and P
-// less TARGET; not a number when the flash or the entropy evaluation fails.
 // The fixed-state flashes of the enthalpy trials that failed while a ScopedTrialFailures lives:
 // each trial's temperature search steps out from the same start and bisects towards the same
 // region the route refuses, trial after trial, and a flash refused there is refused again.
@@ -80,6 +78,8 @@ void noteFailure(std::int32_t stream, double t, double p) {
 bool lastFromNote = false;
 double lastNotedT = 0.0;
 
+// The molar enthalpy or entropy (as the exported flash reports it) of STREAM flashed at T and P
+// less TARGET; not a number when the flash or the entropy evaluation fails.
 double residualAt(std::int32_t stream, bool entropy, double target, double t, double p) {
   const bool noting = failureScopes > 0 && ScopedEnthalpyTrials::active();
   lastFromNote = noting && knownToFail(stream, t, p);
