@@ -107,7 +107,9 @@ class SaturationScan {
   // pressure (5603.6 kPa) refused.
   Shown at(double u) {
     SidePhases s;
-    const double x = std::exp(u);
+    // The ends of the range as they are, not as ln and exp round them.
+    const double x = findsP_ ? std::clamp(std::exp(u), kLowestPressure, kHighestPressure)
+                             : std::clamp(std::exp(u), kLowestTemperature, kHighestTemperature);
     flash::clearRouterRefusal();
     if (!fixedStatePhases(stream_, findsP_ ? t_ : x, findsP_ ? x : p_, water_, s,
                           dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled)) {
@@ -378,9 +380,17 @@ bool scanFrom(SaturationScan& scan, const Probe& start, bool findsP, ScanBracket
         far[k] = kFarGrowth * (far[k] > 0.0 ? far[k] : std::min(reach, std::abs(last[k] - u0)));
         u = k == 0 ? u0 - far[k] : u0 + far[k];
       }
+      // The end of the range is probed itself before the side closes: the far probes pass it
+      // by up to a quarter of their distance, and the 200-component oil with water had its dew
+      // pressure at 410 K (1.063e-4 kPa) between the last far probe from 1000 kPa (6.4e-4 kPa)
+      // and the range's end, unfound.
       if (u < lowest || u > highest) {
-        open[k] = false;
-        continue;
+        const double end = k == 0 ? lowest : highest;
+        if (last[k] == end) {
+          open[k] = false;
+          continue;
+        }
+        u = end;
       }
       scan.stepFar(far[k] > 0.0);
       const Shown s = scan.at(u);

@@ -21,7 +21,9 @@ namespace api_flash {
 // either side by turns, by 1e-3 of the variable growing to at most 0.5 % of T or 1 % of P, over
 // a factor of 2 of T or 20 of P, and beyond that to the end of the range (1-3000 K, 1e-4 to
 // 1e10 kPa) by probes whose distance from the start in ln T or ln P grows by a quarter each (a
-// factor of 42, 108, 347, 1500 ... of P; some ten to twenty a side), since a start is only a
+// factor of 42, 108, 347, 1500 ... of P; some ten to twenty a side), the end itself probed last
+// (the 200-component oil's dew pressure at 410 K, 1.06e-4 kPa, lay between the last such probe
+// from 1000 kPa and the end), since a start is only a
 // first guess (the carbon-dioxide flood's dew pressure at 443.85 K from 300 times its upper dew
 // pressure); where two steps find one phase named a vapour on one side and
 // a liquid on the other (a band narrower than a step between them, or the fluid's name

@@ -146,5 +146,50 @@ TEST_F(WaterBesideManyComponents, AnswersTheStableThreePhases) {
   }
 }
 
+// The dew pressure of the oil with water at 410 K lies near 1.1e-4 kPa in 30 components, just
+// inside the lowest pressure a flash takes (1e-4 kPa). From a start of 1000 kPa the routes with
+// the liquid-liquid K-values reach it only by their fixed-state flashes stepped outward, whose
+// far probes passed the range's end without probing it (the last at 6.4e-4 kPa, in the two
+// phases): each such route refused the point (-101), which the set without those K-values
+// answers. Every checked route answers it now, all gas, on the tests' own equation's boundary.
+// At 403 K the point lies below the range, where the flash at 1e-4 kPa already holds a liquid:
+// refused. (The 200-component oil has the same point at 410 K, at 16 s a route.)
+TEST_F(WaterBesideManyComponents, DewPressureBesideTheLowestPressure) {
+  std::vector<double> z;
+  const mixture_maps::MapSystem s = wetOil(30, z);
+  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    // Under the sanitizers two routes with the liquid-liquid K-values and one without.
+    if (testing_support::kInstrumented && r.switch41 != 2 && r.switch45 != 1) continue;
+    if (testing_support::kInstrumented && r.switch45 == 1 && !r.liquidLiquid) continue;
+    SCOPED_TRACE(r.name);
+    const fixtures::ProblemDescription d = exports_test::routedProblem(
+        "wetoil", s.components, s.kij, 410.0, 1000.0, z, {r.liquidLiquid, r.switch41, r.switch45});
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "wetoil"), 0);
+    const exports_test::VflashCall a = exports_test::vflash(4, 410.0, 1000.0, z);
+    // The point below the range, on one route (its scan costs what the answered one does).
+    if (r.switch41 == 2 && r.liquidLiquid) {
+      const exports_test::VflashCall below = exports_test::vflash(4, 403.0, 1000.0, z);
+      EXPECT_NE(below.ierr, 0) << "a dew pressure below the range: " << below.pOut / 1000.0;
+    }
+    PACLOS();
+    EXPECT_EQ(a.ierr, 0);
+    if (a.ierr != 0) continue;
+    EXPECT_EQ(a.fv, 1.0);
+    // The stable state of the tests' equation: the gas alone 1e-5 below the point, a liquid
+    // beside it 1e-5 above.
+    const double p = a.pOut / 1000.0;
+    std::size_t phases[2] = {};
+    for (const int side : {0, 1}) {
+      const mixture_maps::MapState st{410.0, p * (side == 0 ? 1.0 - 1e-5 : 1.0 + 1e-5), z};
+      phases[side] = pr_reference::equilibrium(mixture_maps::equationOf(s, st), feed).beta.size();
+    }
+    EXPECT_EQ(phases[0], 1U) << p << " kPa";
+    EXPECT_EQ(phases[1], 2U) << p << " kPa";
+  }
+}
+
 }  // namespace water_beside_many
 }  // namespace
