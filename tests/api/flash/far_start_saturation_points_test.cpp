@@ -175,12 +175,15 @@ bool vapourForms(const search_systems::SearchSystem& s, const std::vector<pr_ref
 // from one 9e-5 K beyond the point, a trial 7e-6 K beyond it started between the vapour's minimum
 // and the saddle beside it, where the Newton steps give up, and the point was refused on eight of
 // the ten routes (-101, -110; switch 45 without liquid-liquid K-values printed the Gibbs flash's
-// failure line). Each is answered, with no line that says a flash failed, all liquid within 1e-6
-// of the equation's boundary: the vapour, followed on the tangent plane from the split at a
-// temperature inside the band, still forms 1e-6 below the answer and no longer 1e-6 above it.
+// failure line). At 9180 kPa from 600 K the scan's bracket ended 1.5e-4 K beyond the point, where
+// the flashes of 41 = 2 and -1 with liquid-liquid K-values held 1.4e-9 of a vapour within 1e-4 of
+// the feed, which started no carry: refused there. Each is answered, with no line that says a
+// flash failed, all liquid within 1e-6 of the equation's boundary: the vapour, followed on the
+// tangent plane from the split at a temperature inside the band, still forms 1e-6 below the
+// answer and no longer 1e-6 above it.
 // (The boundary bisected by the equation's phase count takes minutes beside the critical point,
 // where every count converges slowly.) Under the sanitizers the two starts at 9175 kPa take the
-// routes in turn.
+// routes in turn, and the start at 9180 kPa runs on the routes with liquid-liquid K-values.
 TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn) {
   testing_support::StopThrows stop;
   constexpr std::int32_t kBubbleAtP = 7;
@@ -214,6 +217,8 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
        "the carry's trial started beyond the point, between minimum and saddle", 0},
       {&nitrogenButane, &nitrogenButaneFeed, 9175.0, 407.5094349, 407.3,
        "the carry's trial started beyond the point, between minimum and saddle", 1},
+      {&nitrogenButane, &nitrogenButaneFeed, 9180.0, 600.0, 407.3,
+       "the scan's bracket ended beyond the point on a trace of the feed", 0},
   };
   // The equation's split inside the band: its lighter phase, the vapour that forms.
   std::vector<pr_reference::Real> lighter[std::size(rows)];
