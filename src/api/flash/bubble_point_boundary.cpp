@@ -365,7 +365,8 @@ struct BubbleBracket {
 
 // The nearest change of sign of f outward from X0 (where f is F0 and the state S0), each way
 // by the moves kBubbleReaches; a way whose f faults is given up, or with HALVE first searched
-// back towards its last point. False where neither way changes sign within reach.
+// back towards its last point. False where neither way changes sign within reach; else S is
+// the state at the bracket's end where the vapour forms.
 bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double x0, double f0,
                  BubbleBracket& b, BubbleState& s, bool halve) {
   std::array<double, 2> last{x0, x0}, lastF{f0, f0};
@@ -408,6 +409,7 @@ bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double 
       if ((f > 0.0) != (lastF[d] > 0.0)) {
         const bool forms = f > 0.0;
         b = {forms ? x : last[d], forms ? f : lastF[d], forms ? last[d] : x, forms ? lastF[d] : f};
+        if (!forms) s = lastState[d];
         return true;
       }
       last[d] = x, lastF[d] = f, lastState[d] = s;
@@ -429,7 +431,7 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
     return false;
   }
   struct Work {
-    BubbleState s, atStart;
+    BubbleState s, atStart, formsEnd;
   };
   const services::WorkFrame<Work> work;
   BubbleState& s = work->s;
@@ -454,16 +456,27 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
       return false;
     }
   }
-  // Regula falsi, halving the f of an end kept twice running (Illinois).
+  // Regula falsi, halving the f of an end kept twice running (Illinois). Each trial starts from
+  // the stationary point at the end where the vapour forms (FORMSEND), which lies farther from
+  // the liquid than the trial's own. Beside a mixture's critical point the vapour's minimum of
+  // the tangent plane lies close to a saddle between it and the liquid, which it meets a little
+  // beyond the boundary; from the minimum of a point beyond the wanted one the start lies between
+  // the two, where the Hessian is not positive definite, and the Newton steps gave up
+  // (nitrogen / n-butane 0.3 / 0.7 at 9175 kPa: the stationary point 8e-5 K beyond the bubble
+  // point at 407.32943 K started no trial 7e-6 K beyond it).
+  BubbleState& formsEnd = work->formsEnd;
+  formsEnd = s;
   int moved = 0;  // the end the last step moved: 1 where the vapour forms, -1 the other
   for (int step = 0; step < kBubbleNarrowings && b.fl != 0.0 &&
                      std::fabs(b.xv - b.xl) > kBubbleWidth * std::fabs(x0);
        ++step) {
     const double x = b.xv - b.fv * (b.xl - b.xv) / (b.fl - b.fv);
+    s = formsEnd;
     const double f = bubbleResidual(s, findsP, t, p, x);
     if (!std::isfinite(f)) return false;
     if (f > 0.0) {
       b.xv = x, b.fv = f;
+      formsEnd = s;
       if (moved == 1) b.fl *= 0.5;
       moved = 1;
     } else {
@@ -474,6 +487,7 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   }
   // The phases on the liquid side's end. The zero is found to where f is below the rounding of
   // the substitution, and the phases there again can give f a trace above 0.
+  s = formsEnd;
   const double fl = bubbleResidual(s, findsP, t, p, b.xl);
   if (!std::isfinite(fl) || fl > kBubbleResidualNoise) return false;
   out.value = b.fl == 0.0 ? b.xl : b.xv - b.fv * (b.xl - b.xv) / (b.fl - b.fv);

@@ -37,6 +37,10 @@ constexpr double kFarGrowth = 1.25;
 constexpr double kScanWidth = 1e-7;                       // of ln T or ln P: the narrowed bracket
 constexpr int kMostScanBisections = 60;
 constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside a boundary
+// The incipient phase's share at a bracket's two-phase end up to which the judge is asked again
+// from further inside the band, and the distances (of ln T or ln P) of those probes.
+constexpr double kIncipientTrace = 1e-6;
+constexpr double kDeeperInside[] = {1e-6, 1e-5, 1e-4};
 // The most incipient phase at the narrowed bracket's two-phase end where that end answers (a
 // free-water set's scan): a point's own flash on the boundary holds no more
 // (saturation_point_check.cpp).
@@ -280,12 +284,29 @@ class SaturationScan {
   }
 
   // Whether the judge lets the point of the narrowed bracket B stand (true without a judge).
+  // Where it does not and the two-phase end holds no more than a trace of the incipient phase
+  // (kIncipientTrace), the judge is asked once more from the first probe further inside the band
+  // (kDeeperInside) that holds more: beside a mixture's critical point a route's flash just
+  // beyond the boundary can hold a trace of a phase that is the feed itself, no start for the
+  // carry onto the equation. Nitrogen / n-butane 0.3 / 0.7 at 9180 kPa from 600 K narrowed onto
+  // 407.31289 K, 1.5e-4 K beyond the bubble point, where 41 = 2 and -1 with liquid-liquid
+  // K-values held 1.4e-9 of a vapour within 1e-4 of the feed: refused.
   bool judged(const ScanBracket& b) {
     if (judge_ == nullptr) return true;
     if (judgedLeft_ == 0) return false;
     --judgedLeft_;
     const double two = std::exp(b.two);
-    return judge_->stands(findsP_ ? t_ : two, findsP_ ? two : p_, {std::exp(b.one), two});
+    if (judge_->stands(findsP_ ? t_ : two, findsP_ ? two : p_, {std::exp(b.one), two})) return true;
+    if (dryOnly_ || !(incipient_ <= kIncipientTrace) || b.two == b.one) return false;
+    const double inward = b.two > b.one ? 1.0 : -1.0;
+    for (const double depth : kDeeperInside) {
+      const double u = b.two + inward * depth;
+      if (at(u) != Shown::Two) return false;
+      if (incipient_ <= kIncipientTrace) continue;
+      const double x = std::exp(u);
+      return judge_->stands(findsP_ ? t_ : x, findsP_ ? x : p_, {std::exp(b.one), x});
+    }
+    return false;
   }
 
   // Whether the judge has passed over as many brackets as it may: the scan ends there.

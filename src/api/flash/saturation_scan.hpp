@@ -62,7 +62,9 @@ namespace api_flash {
 //
 // JUDGE, where given, decides whether the point of each bracket found stands (carried onto the
 // equation's boundary and confirmed by the flashes beside it); a bracket whose point does not
-// stand is passed over and the scan goes on from there, at most kMostJudgedBrackets of them.
+// stand is passed over and the scan goes on from there, at most kMostJudgedBrackets of them; one
+// whose two-phase end holds no more than a trace (1e-6) of the incipient phase is judged once more
+// from the first probe 1e-6 to 1e-4 of ln T or ln P further inside the band that holds more.
 // A transition of the route's flashes that is no boundary of the feed narrows as one does: going
 // up in T at 30,000 kPa methane / propane / toluene 0.6 / 0.2 / 0.2 turns from two liquids to a
 // liquid and vapour near 217 K, and from a start of 250 K the scan narrowed onto that turn, whose

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -168,11 +169,21 @@ bool vapourForms(const search_systems::SearchSystem& s, const std::vector<pr_ref
 // 9170 kPa, some 10 kPa above its critical pressure: the scan from 350 K narrowed onto the
 // bubble point with the route's flash 5e-4 K inside it holding 54 % vapour, passed that over as
 // the band's dew end, and the vapour of that flash lay within 1e-4 of the feed, too near it to
-// start the carry onto the equation: -101 or -110 on six of the ten checked routes. Each is
-// answered all liquid within 1e-6 of the equation's boundary: the vapour, followed on the
+// start the carry onto the equation: -101 or -110 on six of the ten checked routes. At 9175 kPa
+// from some starts 0.05-0.3 K above the bubble point (407.32943 K) the scan's bracket ended
+// 6.6e-4 K inside it, and the carry's trials each started from the last one's stationary point:
+// from one 9e-5 K beyond the point, a trial 7e-6 K beyond it started between the vapour's minimum
+// and the saddle beside it, where the Newton steps give up, and the point was refused on eight of
+// the ten routes (-101, -110; switch 45 without liquid-liquid K-values printed the Gibbs flash's
+// failure line). At 9180 kPa from 600 K the scan's bracket ended 1.5e-4 K beyond the point, where
+// the flashes of 41 = 2 and -1 with liquid-liquid K-values held 1.4e-9 of a vapour within 1e-4 of
+// the feed, which started no carry: refused there. Each is answered, with no line that says a
+// flash failed, all liquid within 1e-6 of the equation's boundary: the vapour, followed on the
 // tangent plane from the split at a temperature inside the band, still forms 1e-6 below the
-// answer and no longer 1e-6 above it. (The boundary bisected by the equation's phase count takes
-// minutes beside the critical point, where every count converges slowly.)
+// answer and no longer 1e-6 above it.
+// (The boundary bisected by the equation's phase count takes minutes beside the critical point,
+// where every count converges slowly.) Under the sanitizers the two starts at 9175 kPa take the
+// routes in turn, and the start at 9180 kPa runs on the routes with liquid-liquid K-values.
 TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn) {
   testing_support::StopThrows stop;
   constexpr std::int32_t kBubbleAtP = 7;
@@ -184,13 +195,16 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
       search_systems::searchSystem(outside_feeds::nitrogenButane());
   const std::vector<double> tolueneFeed = outside_feeds::methanePropaneTolueneFeed();
   const std::vector<double> nitrogenButaneFeed = outside_feeds::nitrogenButaneFeed();
-  // The fluid and its feed (the lighter component first), kPa, the start (K), and a temperature
-  // inside the two-phase band below the point (K).
+  // The fluid and its feed (the lighter component first), kPa, the start (K), a temperature
+  // inside the two-phase band below the point (K), and the routes it runs on under the
+  // sanitizers: every one (-1), or every other one, the even (0) or the odd (1), where two rows
+  // of one point take the routes in turn.
   struct Row {
     const search_systems::SearchSystem* fluid;
     const std::vector<double>* z;
     double p, start, inside;
     const char* why;
+    int instrumentedRoutes = -1;
   };
   const Row rows[] = {
       {&toluene, &tolueneFeed, 26559.57, 390.0, 399.9,
@@ -199,6 +213,12 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
        "from inside the band, two liquids turn to vapour below"},
       {&nitrogenButane, &nitrogenButaneFeed, 9170.0, 350.0, 407.3,
        "just above the critical pressure, the flash beside it mostly vapour"},
+      {&nitrogenButane, &nitrogenButaneFeed, 9175.0, 407.3794349, 407.3,
+       "the carry's trial started beyond the point, between minimum and saddle", 0},
+      {&nitrogenButane, &nitrogenButaneFeed, 9175.0, 407.5094349, 407.3,
+       "the carry's trial started beyond the point, between minimum and saddle", 1},
+      {&nitrogenButane, &nitrogenButaneFeed, 9180.0, 600.0, 407.3,
+       "the scan's bracket ended beyond the point on a trace of the feed", 0},
   };
   // The equation's split inside the band: its lighter phase, the vapour that forms.
   std::vector<pr_reference::Real> lighter[std::size(rows)];
@@ -211,10 +231,16 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
     ASSERT_EQ(e.beta.size(), 2U);
     lighter[k] = e.x[0][0] > e.x[1][0] ? e.x[0] : e.x[1];
   }
-  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const exports_test::NamedRoute& r = routes[ri];
     SCOPED_TRACE(r.name);
     for (std::size_t k = 0; k < std::size(rows); ++k) {
       const Row& row = rows[k];
+      if (testing_support::kInstrumented && row.instrumentedRoutes >= 0 &&
+          static_cast<int>(ri % 2) != row.instrumentedRoutes) {
+        continue;
+      }
       SCOPED_TRACE(std::string(row.fluid->name) + " at " + std::to_string(row.p) + " kPa from " +
                    std::to_string(row.start) + " K, " + row.why);
       const std::vector<pr_reference::Real> feed(row.z->begin(), row.z->end());
@@ -223,10 +249,14 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
                                                       fixtures::CubicForm::PengRobinson,
                                                       r.liquidLiquid, {r.switch41, r.switch45},
                                                       300.0, row.p, *row.z));
+      ::testing::internal::CaptureStdout();
       const exports_test::VflashCall c = exports_test::vflash(kBubbleAtP, row.start, row.p, *row.z);
+      const std::string printed = ::testing::internal::GetCapturedStdout();
       PACLOS();
-      EXPECT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.ierr, 0) << printed;
       if (c.ierr != 0) continue;
+      EXPECT_EQ(printed.find("FAILED"), std::string::npos) << "a failure line before an answer: "
+                                                            << printed;
       EXPECT_EQ(c.fl, 1.0);
       const double below = c.tOut * (1.0 - kWithin), above = c.tOut * (1.0 + kWithin);
       std::vector<pr_reference::Real> trial = lighter[k];
