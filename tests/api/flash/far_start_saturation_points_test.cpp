@@ -371,7 +371,7 @@ double massDensity(const pr_reference::Cubic& eos, const fluid_systems::FluidSys
 // checked route, judged on the equation: the phase that forms inside the band (the lesser share
 // of the split at INSIDE) is the denser, and followed on the tangent plane it still forms 1e-6
 // of the answer towards INSIDE and no longer 1e-6 beyond; the route's own flash at INSIDE shows
-// a vapour and a liquid. Some 5 s; under the sanitizers each row runs one switch, with and
+// a vapour and a liquid. Some 8 s; under the sanitizers each row runs one switch, with and
 // without liquid-liquid K-values, the rows taking the switches in turn.
 TEST(FarStartSaturationPoints, ADewPointIsWhereAVapourFormsItsFirstLiquid) {
   testing_support::StopThrows stop;
