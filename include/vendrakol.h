@@ -478,7 +478,19 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * point (types 4, 5) the feed's own fluid is the gas whatever a route's flash calls it (near
  * its pseudo-critical state a route may call a dense gas one liquid, or the gas and the water
  * it drops two liquids): a single phase without free water is the gas, reported in the V words,
- * and of two liquids the lighter is the gas beside the other.
+ * and of two liquids the lighter is the gas beside the other where that other is water-rich
+ * (more than half water; on a checked route of a set whose K-values are its equation's and
+ * that decants no free water, two liquids its flash names otherwise are a liquid and a second
+ * liquid forming from it). On such
+ * a route a dew or bubble point stands only where the naming rule of a pair (below) names the
+ * feed's phase and its incipient phase, formed from KVEC, as the point's kind has them: at a
+ * dew point the gas the vapour beside its first liquid, at a bubble point the incipient phase
+ * the vapour (an incipient water-rich liquid aside, whose gas is the gas however dense; a bubble
+ * point of two liquids has three phases there, its vapour the lightest by their rule). A
+ * dense gas that the single-phase rule names a liquid alone beyond its dew point is the vapour
+ * of the pair that meets there, as the route's flash names it just inside: its dew point stands,
+ * all gas. A boundary where the rule names both liquids is where a second liquid forms from a
+ * liquid, no dew or bubble point: refused as the start rule below says.
  * IERR out: 0 flashed; 1 the flash failed (also for a component amount that is negative or
  * not a finite number, a temperature or pressure word that is not finite, a temperature
  * (types 1, 2, 4, 6, 8, 10) outside 1-3000 K or pressure (types 1, 3, 5, 7, 9, 11) outside
@@ -832,7 +844,9 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * IT, A SECOND LIQUID FORMS, NOT A VAPOUR (STATUS -101)" (a dew point's line " FOUND NO DEW
  * POINT: WHERE THE FEED SPLITS NEAREST IT, A SECOND LIQUID FORMS (STATUS -101)"). Methane /
  * propane / toluene 0.6 / 0.2 / 0.2 at 82,324 kPa is one liquid above some 211 K and two
- * liquids below it, and has no bubble point there.
+ * liquids below it, and has no bubble point there; nitrogen / n-butane 0.3 / 0.7 (pair
+ * coefficient 0.08) at 52,000 kPa is one liquid above 147.30 K and two liquids below it, and
+ * has no dew point there.
  *
  * IERR out, each status with its causes:
  *   0      success

@@ -564,4 +564,23 @@ inline const FluidSystem& carbonDioxidePentane() {
   return s;
 }
 
+// A sour gas with nitrogen: carbon dioxide, hydrogen sulphide, nitrogen, methane, propane.
+// Carbon dioxide with hydrogen sulphide 0.097, with nitrogen -0.017, with methane 0.10, with
+// propane 0.135; hydrogen sulphide with nitrogen 0.17, with methane 0.085, with propane 0.08;
+// nitrogen with methane 0.031, with propane 0.085; methane / propane 0 (coefficients of the
+// size tabulated for this equation, the tests' own choice). Its feed 0.3 / 0.25 / 0.05 / 0.35 /
+// 0.05 (sourNitrogenGasFeed) has a narrow band of a vapour and a liquid up to some 10,300 kPa
+// near 280 K, and at 10,000-10,400 kPa, cooled below some 171 K, splits into two liquids.
+inline const FluidSystem& sourNitrogenGas() {
+  static const FluidSystem s{
+      "CO2/H2S/N2/C1/C3",
+      published({"CARBON DIOXIDE", "HYDROGEN SULFIDE", "NITROGEN", "METHANE", "PROPANE"}),
+      {0.097,                    // hydrogen sulphide
+       -0.017, 0.17,             // nitrogen
+       0.10, 0.085, 0.031,       // methane
+       0.135, 0.08, 0.085, 0.0}};  // propane
+  return s;
+}
+inline std::vector<double> sourNitrogenGasFeed() { return {0.3, 0.25, 0.05, 0.35, 0.05}; }
+
 }  // namespace fluid_systems

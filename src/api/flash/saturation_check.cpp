@@ -2,19 +2,27 @@
 #include "api/flash/saturation_check.hpp"
 
 #include "api/flash/saturation_point_check.hpp"
+#include "api/flash/saturation_sides.hpp"
 #include "api/flash/water_dew_boundary.hpp"
 #include "flash/algorithms.hpp"
 #include "problem/problem.hpp"
 
 namespace api_flash {
 
-// A dew, bubble or water dew point of TYPE checked by fixed-state flashes beside it
+// A dew, bubble or water dew point of TYPE whose phases are named as its kind has them
+// (saturation_sides.hpp) and that fixed-state flashes beside it confirm
 // (saturation_point_check.hpp).
-bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t nc, std::size_t water, bool onEquationBoundary) {
+bool confirmedSaturationPoint(std::int32_t stream, FlashType type, const PointPhases& phases,
+                              double t, double p, std::size_t nc, bool onEquationBoundary) {
   const SaturationKind kind = type.kind == kBubbleKind ? SaturationKind::Bubble
                               : type.kind == kDewKind  ? SaturationKind::Dew
                                                        : SaturationKind::WaterDew;
+  const std::size_t water = waterIndex(nc);
+  if (kind != SaturationKind::WaterDew &&
+      !pointPhasesNamedAsKind(phases.vap, phases.liq, phases.wat, phases.kvec, nc, water, t, p,
+                              kind == SaturationKind::Bubble)) {
+    return false;
+  }
   return saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
                                   onEquationBoundary);
 }

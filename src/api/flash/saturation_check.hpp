@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
+#include "api/flash/stream_vector.hpp"
 #include "api/flash/water_dew_boundary.hpp"
 
 namespace api_flash {
@@ -32,13 +34,23 @@ inline FeedFluid dewProbes(FlashType type) {
   return type.kind == kDewKind ? FeedFluid::Gas : FeedFluid::AsLabelled;
 }
 
+// The phases a stream-vector flash answers a saturation point with: the vapour's, the
+// liquid's and the water's (or second liquid's) vectors and the K-values of the incipient phase.
+struct PointPhases {
+  const StreamVector& vap;
+  const StreamVector& liq;
+  const StreamVector& wat;
+  std::span<const float> kvec;
+};
+
 // A dew or bubble point, or a water dew point, at T and P that the flash of stream N returned
-// for TYPE: whether the fixed-state flashes beside it confirm it (saturationPointConfirmed,
+// for TYPE with PHASES: whether the naming rule of a pair names its phases as the point's kind
+// has them (a dew or bubble point: pointPhasesNamedAsKind, saturation_sides.hpp) and the
+// fixed-state flashes beside it confirm it (saturationPointConfirmed,
 // saturation_point_check.hpp, tells the rule; ON_EQUATION_BOUNDARY a point carried onto the
-// equation's boundary). NC components, WATER the water component (0 none). Leaves the stream
-// flashed at the last probe.
-bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t nc, std::size_t water, bool onEquationBoundary);
+// equation's boundary). NC components. Leaves the stream flashed at the last probe.
+bool confirmedSaturationPoint(std::int32_t stream, FlashType type, const PointPhases& phases,
+                              double t, double p, std::size_t nc, bool onEquationBoundary);
 
 // Whether the dew or bubble point of TYPE at T, P that the search of stream N returned, and
 // that the flashes 1e-3 beside it confirm, lies further from the boundary than the answer's

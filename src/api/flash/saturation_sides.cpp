@@ -100,4 +100,39 @@ bool oneIncipientFluid(const SideFluids& a, const SideFluids& b, bool bubble, do
   return true;
 }
 
+bool pointPhasesNamedAsKind(const StreamVector& vap, const StreamVector& liq,
+                            const StreamVector& wat, std::span<const float> kvec, std::size_t nc,
+                            std::size_t water, double t, double p, bool bubble) {
+  constexpr double kWaterRich = 0.5;  // an incipient liquid of more water (mole fraction)
+  if (nc < 1 || nc > multiphase::kLda || kvec.size() < nc || problem::THCTL.idecnt >= 1 ||
+      wat(strvec::kRate) > 0.0F || !multiphase::answerCheckServes() ||
+      !flash::routerChecksAnswers()) {
+    return true;
+  }
+  const StreamVector& own = bubble ? liq : vap;
+  const float rate = own(strvec::kRate);
+  if (!(rate > 0.0F)) return true;
+  SideFractions feedPhase{}, incipient{};
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    const double x = static_cast<double>(own.amount(i + 1)) / rate;
+    const double k = kvec[i];
+    if (!(x >= 0.0) || !std::isfinite(x)) return true;
+    feedPhase[i] = x;
+    if (!(x > 0.0)) continue;
+    if (!(k > 0.0) || !std::isfinite(k)) return true;
+    incipient[i] = bubble ? k * x : x / k;
+    sum += incipient[i];
+  }
+  if (!(sum > 0.0) || !std::isfinite(sum)) return true;
+  for (std::size_t i = 0; i < nc; ++i) incipient[i] /= sum;
+  if (!bubble && water >= 1 && water <= nc && incipient[water - 1] > kWaterRich) return true;
+  const auto n = static_cast<std::int32_t>(nc);
+  const multiphase::PairName name =
+      multiphase::namePair(n, t, p, std::span<const double>(feedPhase.data(), nc),
+                           std::span<const double>(incipient.data(), nc));
+  if (name == multiphase::PairName::Unnamed) return true;
+  return name == (bubble ? multiphase::PairName::SecondVapour : multiphase::PairName::FirstVapour);
+}
+
 }  // namespace api_flash

@@ -84,18 +84,17 @@ bool flashFixedStateAt(std::int32_t n, double t, double p) {
 
 // Whether the phases are an answer: a result beyond single precision (a rate near its largest
 // value times an enthalpy), or one no flash can give (damaged constants behind it), is none, nor
-// is a dew or bubble point off the equation's boundary at the trivial solution, nor one that the
-// fixed-state flashes of stream N beside the flash's T and P do not confirm, nor a water dew point
-// without gas (the water-dew search also stops where a liquid that holds all the feed becomes
-// saturated with water, which is no dew point of a gas). ONEQUATIONBOUNDARY: a dew or bubble point
-// carried onto the set's own boundary (saturationPointConfirmed: its incipient phase lies apart).
+// is a dew or bubble point off the equation's boundary at the trivial solution, nor one whose
+// phases are named otherwise than its kind has them or that the fixed-state flashes of stream N
+// beside its T and P do not confirm, nor a water dew point without gas (the water-dew search
+// also stops where a liquid holding all the feed is saturated with water: no gas's dew point).
+// ONEQUATIONBOUNDARY: a point carried onto the set's own boundary (saturationPointConfirmed).
 bool acceptedPhases(const StreamVector feed, const StreamVector vap, const StreamVector liq,
                     const StreamVector wat, std::span<const float> kvec, std::size_t nc,
                     std::int32_t n, FlashType type, double t, double p,
                     bool onEquationBoundary = false) {
   if (type.kind == kWaterDewKind && !(vap(kRate) > kSomeGas * feed(kRate))) return false;
-  const std::size_t words = kHeaderWords + nc;
-  const auto finite = [words](std::span<const float> v) {
+  const auto finite = [words = kHeaderWords + nc](std::span<const float> v) {
     const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(words, v.size()));
     return std::all_of(v.begin(), end, [](float w) { return std::isfinite(w); });
   };
@@ -105,7 +104,8 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
          plausiblePhases(feed, vap, liq, wat, nc) && plausiblePhaseProperties(vap, liq, wat, nc) &&
          !(saturation &&
            ((!onEquationBoundary && trivialSaturation(feed, kvec, nc)) ||
-            !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc), onEquationBoundary)));
+            !confirmedSaturationPoint(n, type, {vap, liq, wat, kvec}, t, p, nc,
+                                      onEquationBoundary)));
 }
 
 // The phase vectors and K-values of a call without an answer: cleared.

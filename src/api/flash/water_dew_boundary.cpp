@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "flash/algorithms.hpp"
 #include "flash/flash_state.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
@@ -147,7 +148,11 @@ bool gasBesideFreeWater(const problem::MainRecord& r, std::size_t nc, std::size_
 // by the single-phase rule where its water lifts the phase identification above 1; a heavy
 // condensate's liquid beside free water stays a liquid, and no gas); two liquids without a
 // vapour or free water are the gas (the lighter, of the larger compressibility factor) beside
-// the other. T (K), P (kPa) and the record R of the probe.
+// the other, on a route that names its answers by the one rule of a pair (a checked route of a
+// set whose K-values are its equation's) only where the other is water-rich: that rule names a
+// dense gas beside its first condensate the vapour, and two liquids it names are a liquid and a
+// second liquid forming from it (nitrogen / n-butane 0.3 / 0.7 below 147.30 K at 52,000 kPa),
+// which no dew point's gas is. T (K), P (kPa) and the record R of the probe.
 void readFeedFluidAsGas(SidePhases& side, std::size_t water, double t, double p,
                         const problem::MainRecord& r) {
   if (side.vapour > kProbePhasePresent || !(side.liquid > kProbePhasePresent)) return;
@@ -166,6 +171,9 @@ void readFeedFluidAsGas(SidePhases& side, std::size_t water, double t, double p,
   const ProbeLiquids l = probeLiquids(water);
   if (!std::isfinite(l.z[0]) || !std::isfinite(l.z[1])) return;
   const std::size_t gas = l.z[0] >= l.z[1] ? 0 : 1, other = 1 - gas;
+  const bool namedByPairRule = flash::routerChecksAnswers() && multiphase::answerCheckServes() &&
+                               problem::THCTL.idecnt < 1;
+  if (namedByPairRule && !(l.water[other] > kProbeWaterRich)) return;
   const double liquid = side.liquid;
   side.readAsGas = true;
   side.vapour = liquid * l.share[gas];

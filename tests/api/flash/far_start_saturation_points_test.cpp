@@ -11,6 +11,7 @@
 // to either side showing one phase on one side and two on the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "exports_test_support.hpp"
 #include "outside_feeds.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -142,12 +144,13 @@ TEST(FarStartSaturationPoints, NearCriticalBubbleAndDewTemperaturesFromEitherSid
   }
 }
 
-// Whether a vapour forms from the feed FEED, all liquid, at T (K) and P (kPa) on the tests' own
+// Whether a phase forms from the feed FEED, all one phase, at T (K) and P (kPa) on the tests' own
 // equation (support/peng_robinson_reference.hpp): the stationary point of the feed's tangent
-// plane reached from TRIAL lies below the plane and apart from the feed (phase_judge.hpp).
-// TRIAL follows the stationary point where it is apart.
-bool vapourForms(const search_systems::SearchSystem& s, const std::vector<pr_reference::Real>& feed,
-                 double t, double p, std::vector<pr_reference::Real>& trial) {
+// plane reached from TRIAL (a vapour beside a bubble point, a liquid beside a dew point) lies
+// below the plane and apart from the feed (phase_judge.hpp). TRIAL follows the stationary point
+// where it is apart.
+bool phaseForms(const search_systems::SearchSystem& s, const std::vector<pr_reference::Real>& feed,
+                double t, double p, std::vector<pr_reference::Real>& trial) {
   const pr_reference::Cubic eos =
       search_systems::equationOf(s, fixtures::CubicForm::PengRobinson, t, p);
   const phase_judge::Stationary st = phase_judge::TangentPlane(eos, feed, {feed}).stationary(trial);
@@ -262,12 +265,12 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
       std::vector<pr_reference::Real> trial = lighter[k];
       bool followed = true;
       for (int j = 1; j < kSteps && followed; ++j) {
-        followed = vapourForms(*row.fluid, feed, row.inside + (below - row.inside) * j / kSteps,
-                               row.p, trial);
+        followed = phaseForms(*row.fluid, feed, row.inside + (below - row.inside) * j / kSteps,
+                              row.p, trial);
       }
-      EXPECT_TRUE(followed && vapourForms(*row.fluid, feed, below, row.p, trial))
+      EXPECT_TRUE(followed && phaseForms(*row.fluid, feed, below, row.p, trial))
           << "no vapour forms " << kWithin << " below " << c.tOut << " K";
-      EXPECT_FALSE(vapourForms(*row.fluid, feed, above, row.p, trial))
+      EXPECT_FALSE(phaseForms(*row.fluid, feed, above, row.p, trial))
           << "a vapour forms " << kWithin << " above " << c.tOut << " K";
     }
   }
@@ -292,10 +295,11 @@ std::string lastLine(const std::string& printed) {
 // liquid meet at that pressure. The routes with liquid-liquid K-values flash the feed below the
 // boundary as two liquids and no vapour. Without them every checked route refused these dew
 // points -101 with the line that says the start may lie too far from the point, and the toluene
-// fluid's bubble points -101 so on every route. Without liquid-liquid K-values each is now
-// refused -110 with the second liquid's line; with them the bubble point is refused -101 with a
-// line that says a second liquid forms there, and the dew points are answered all gas on the
-// equation's boundary within 1e-6 (the dew point's rule reads the dense feed as the gas).
+// fluid's bubble points -101 so on every route; now each is refused -110 with the second
+// liquid's line. With them the dew points were answered all gas on the boundary, a vapour where
+// the route's own flash at that state names the feed a liquid and just below it two liquids: a
+// boundary where a second liquid forms from a liquid is no dew point. Each is refused -101 with
+// a line that says a second liquid forms there, as the bubble point is.
 TEST(FarStartSaturationPoints, WhereASecondLiquidFormsNoVapourIsNamed) {
   testing_support::StopThrows stop;
   static const fluid_systems::FluidSystem nitrogenButane =
@@ -318,9 +322,12 @@ TEST(FarStartSaturationPoints, WhereASecondLiquidFormsNoVapourIsNamed) {
   };
   const std::string secondLiquidLine =
       " THE STABLE STATE HOLDS A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS -110)";
-  const std::string formsLine =
+  const std::string bubbleLine =
       " THE SEARCH FROM THE START GIVEN (TEMPIN) FOUND NO BUBBLE POINT: WHERE THE FEED SPLITS "
       "NEAREST IT, A SECOND LIQUID FORMS, NOT A VAPOUR (STATUS -101)";
+  const std::string dewLine =
+      " THE SEARCH FROM THE START GIVEN (TEMPIN) FOUND NO DEW POINT: WHERE THE FEED SPLITS "
+      "NEAREST IT, A SECOND LIQUID FORMS (STATUS -101)";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fluid.name + " at " + std::to_string(row.p) + " kPa, type " +
                  std::to_string(row.type) + " from " + std::to_string(row.start) + " K");
@@ -336,10 +343,6 @@ TEST(FarStartSaturationPoints, WhereASecondLiquidFormsNoVapourIsNamed) {
         EXPECT_GT(eos.phaseIdentification(e.x[k]), 1.0L) << "phase " << k << " at " << t << " K";
       }
     }
-    const double boundary = row.type == 7 ? 0.0
-                                          : search_systems::phaseBoundary(
-                                                s, fixtures::CubicForm::PengRobinson, row.z, false,
-                                                0.0, row.p, row.below, row.above, 1e-9);
     for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
@@ -361,14 +364,143 @@ TEST(FarStartSaturationPoints, WhereASecondLiquidFormsNoVapourIsNamed) {
       EXPECT_EQ(inside.fv, 0.0);
       EXPECT_GT(inside.fl, 0.0);
       EXPECT_GT(inside.fw, 0.0);
-      if (row.type == 7) {
-        EXPECT_EQ(c.ierr, -101);
-        EXPECT_EQ(lastLine(printed), formsLine);
-      } else {
-        ASSERT_EQ(c.ierr, 0);
-        EXPECT_EQ(c.fv, 1.0);
-        EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
+      EXPECT_EQ(c.ierr, -101);
+      EXPECT_EQ(lastLine(printed), row.type == 7 ? bubbleLine : dewLine);
+    }
+  }
+}
+
+// The mass density of the phase X on the tests' own equation EOS at T (K) and P (kPa), over the
+// molar masses of the fluid F's components (kg/m3).
+double massDensity(const pr_reference::Cubic& eos, const fluid_systems::FluidSystem& f,
+                   const std::vector<pr_reference::Real>& x, double t, double p) {
+  constexpr double kGasConstant = 8.314471;  // kJ/(kmol K)
+  pr_reference::Real z = 0.0L;
+  eos.lnPhi(x, &z);
+  double m = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    m += static_cast<double>(x[i]) * f.components[i].molecularWeight;
+  }
+  return p * m / (static_cast<double>(z) * kGasConstant * t);
+}
+
+// Dew points (types 4, 5) searched beside a boundary that is none: a dew point is where a
+// liquid first forms from a vapour, and the gas of the pair that meets there is the lighter, as
+// the route's own flash names it just inside. The sour gas with nitrogen (fluid_systems.hpp) at
+// 10,405.5 kPa, above its cricondenbar, is one liquid of Z 0.262 above 171.343 K and two
+// liquids below it: the routes with liquid-liquid K-values answered 171.343 K all gas, the
+// feed in the vapour's words where their own flash at that state names it a liquid; now -101
+// with the line that says a second liquid forms there (-110 without them, as before). At
+// 10,251 kPa from 168 K, 3.4 K below where its liquid splits (171.388 K), they answered that
+// split all gas too; its dew point is the upper end of its band of a vapour and a liquid,
+// 282.881 K. At 10,000 kPa from 285 K the routes without them answered its bubble point
+// (267.559 K, a vapour forming above it) for the dew point at 286.906 K. Nitrogen / n-butane
+// 0.3 / 0.7 at 147.3 K from 40,000 kPa: the routes with them answered where its liquid splits
+// (52,002 kPa), not its dew pressure of 0.0102 kPa. Each point is now answered all gas on every
+// checked route, judged on the equation: the phase that forms inside the band (the lesser share
+// of the split at INSIDE) is the denser, and followed on the tangent plane it still forms 1e-6
+// of the answer towards INSIDE and no longer 1e-6 beyond; the route's own flash at INSIDE shows
+// a vapour and a liquid. Some 8 s; under the sanitizers each row runs one switch, with and
+// without liquid-liquid K-values, the rows taking the switches in turn.
+TEST(FarStartSaturationPoints, ADewPointIsWhereAVapourFormsItsFirstLiquid) {
+  testing_support::StopThrows stop;
+  constexpr double kWithin = 1e-6;  // relative: the judging states beside an answer
+  constexpr int kSteps = 8;         // from inside the band to the answer
+  static const fluid_systems::FluidSystem nitrogenButane =
+      fluid_systems::reordered(fluid_systems::nitrogenButaneWater(), {0, 1}, "N2/nC4");
+  const fluid_systems::FluidSystem& sour = fluid_systems::sourNitrogenGas();
+  const std::vector<double> sourFeed = fluid_systems::sourNitrogenGasFeed();
+  struct Row {
+    const fluid_systems::FluidSystem& fluid;
+    std::vector<double> z;
+    std::int32_t type;
+    double fixed, start;  // K or kPa, as the type gives and finds them
+    // A value of the variable found inside the band of two phases beside the point, and for a
+    // boundary of two liquids one beyond it (where the feed is one phase); 0: the row answers.
+    double inside, beyond;
+  };
+  const Row rows[] = {
+      {sour, sourFeed, 5, 10405.5368, 167.9164496, 171.0, 171.7},
+      {sour, sourFeed, 5, 10251.0, 168.0, 282.6, 0.0},
+      {sour, sourFeed, 5, 10000.0, 285.0, 286.6, 0.0},
+      {nitrogenButane, {0.3, 0.7}, 4, 147.3, 40000.0, 0.0103, 0.0},
+  };
+  const std::string dewLine =
+      " THE SEARCH FROM THE START GIVEN (TEMPIN) FOUND NO DEW POINT: WHERE THE FEED SPLITS "
+      "NEAREST IT, A SECOND LIQUID FORMS (STATUS -101)";
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    const Row& row = rows[k];
+    const bool findsP = row.type == 4;
+    SCOPED_TRACE(row.fluid.name + ", type " + std::to_string(row.type) + " at " +
+                 std::to_string(row.fixed) + " from " + std::to_string(row.start));
+    const search_systems::SearchSystem s = search_systems::searchSystem(row.fluid);
+    const std::vector<pr_reference::Real> feed(row.z.begin(), row.z.end());
+    const auto equation = [&](double x) {
+      return search_systems::equationOf(s, fixtures::CubicForm::PengRobinson,
+                                        findsP ? row.fixed : x, findsP ? x : row.fixed);
+    };
+    // The equation's split inside the band: the phase that forms, the lesser share, the denser;
+    // a boundary of two liquids has each liquid-like and one phase beyond it.
+    const pr_reference::Cubic inside = equation(row.inside);
+    const pr_reference::Phases e = pr_reference::equilibrium(inside, feed);
+    ASSERT_EQ(e.beta.size(), 2U);
+    const std::size_t forming = e.beta[0] < e.beta[1] ? 0 : 1;
+    const double tIn = findsP ? row.fixed : row.inside, pIn = findsP ? row.inside : row.fixed;
+    EXPECT_GT(massDensity(inside, row.fluid, e.x[forming], tIn, pIn),
+              massDensity(inside, row.fluid, e.x[1 - forming], tIn, pIn));
+    const bool liquids = row.beyond > 0.0;
+    for (std::size_t j = 0; liquids && j < e.x.size(); ++j) {
+      EXPECT_GT(inside.phaseIdentification(e.x[j]), 1.0L) << "phase " << j;
+    }
+    if (liquids) {
+      EXPECT_EQ(pr_reference::equilibrium(equation(row.beyond), feed).beta.size(), 1U);
+    }
+    std::vector<double> judged;
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+      const exports_test::NamedRoute& r = routes[i];
+      if (testing_support::kInstrumented && i / 2 != k % (routes.size() / 2)) continue;
+      SCOPED_TRACE(r.name);
+      testing_support::TempDir dir;
+      ASSERT_TRUE(search_systems::openedSearchProblem(
+          dir, s, fixtures::CubicForm::PengRobinson, r.liquidLiquid, {r.switch41, r.switch45},
+          findsP ? row.fixed : row.start, findsP ? row.start : row.fixed, row.z));
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(
+          row.type, findsP ? row.fixed : row.start, findsP ? row.start : row.fixed, row.z);
+      const std::string printed = ::testing::internal::GetCapturedStdout();
+      const exports_test::VflashCall in = exports_test::vflash(kFixedState, tIn, pIn, row.z);
+      PACLOS();
+      if (liquids) {
+        EXPECT_EQ(c.ierr, r.liquidLiquid ? -101 : -110);
+        EXPECT_EQ(in.ierr, r.liquidLiquid ? 0 : -110);
+        if (r.liquidLiquid) {
+          EXPECT_EQ(lastLine(printed), dewLine);
+          EXPECT_TRUE(in.fv == 0.0 && in.fl > 0.0 && in.fw > 0.0);
+        }
+        continue;
       }
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fv, 1.0);
+      ASSERT_EQ(in.ierr, 0);
+      EXPECT_TRUE(in.fv > 0.0 && in.fl > 0.0 && in.fw == 0.0)
+          << in.fv << " " << in.fl << " " << in.fw;
+      const double answer = findsP ? c.pOut / 1000.0 : c.tOut;
+      // The routes answer the same words: each answer is judged once.
+      if (std::find(judged.begin(), judged.end(), answer) != judged.end()) continue;
+      judged.push_back(answer);
+      const double sign = row.inside < answer ? -1.0 : 1.0;
+      const double near = answer * (1.0 + sign * kWithin), far = answer * (1.0 - sign * kWithin);
+      const auto forms = [&](double x, std::vector<pr_reference::Real>& trial) {
+        return phaseForms(s, feed, findsP ? row.fixed : x, findsP ? x : row.fixed, trial);
+      };
+      std::vector<pr_reference::Real> trial = e.x[forming];
+      bool followed = true;
+      for (int j = 1; j < kSteps && followed; ++j) {
+        followed = forms(row.inside + (near - row.inside) * j / kSteps, trial);
+      }
+      EXPECT_TRUE(followed && forms(near, trial)) << "no liquid forms beside " << answer;
+      EXPECT_FALSE(forms(far, trial)) << "a liquid forms beyond " << answer;
     }
   }
 }
