@@ -79,9 +79,11 @@ struct BandState {
 // states were refused on every route.
 TEST(FreeWaterCondensateBand, EveryRouteAnswersTheBandBesideTheUpperDewPoint) {
   testing_support::StopThrows stop;
-  const std::vector<BandState> states{{19400.0, Held::ModelSplit}, {19700.0, Held::OneFooting},
-                                      {19900.0, Held::OneFooting}, {20100.0, Held::OneFooting},
-                                      {20200.0, Held::OneFooting}, {20400.0, Held::LoneLiquid}};
+  std::vector<BandState> states{{19400.0, Held::ModelSplit}, {19700.0, Held::OneFooting},
+                                {19900.0, Held::OneFooting}, {20100.0, Held::OneFooting},
+                                {20200.0, Held::OneFooting}, {20400.0, Held::LoneLiquid}};
+  // Under the sanitizers one state of each kind.
+  if (testing_support::kInstrumented) states = {states[0], states[2], states[5]};
   const std::vector<double> z = outside_feeds::waterCondensateFeed();
   const auto routes = exports_test::freeWaterNamedRoutes();
   std::vector<std::vector<exports_test::VflashCall>> got;
