@@ -756,6 +756,16 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   nor the flash that answers after them (the Gibbs flash, or the free-water flash for a
  *   feed the set decants water from; none under switch 45, whose Gibbs flash is the route's
  *   own) gave an answer that passes.
+ * In a set that decants free water, where neither passes (near a critical point of the
+ * hydrocarbons the model's vapour, at their partial pressure, and its liquid, at P, can hold
+ * neither a split nor a lone phase that its check lets stand), the hydrocarbons are split on
+ * one footing before any refusal: both phases the equation's at P, water left out, the split
+ * the check on that basis lets stand, named as the model names its pairs, each phase holding
+ * the water the model's phase of that name holds (its saturated water beside free water, else
+ * the feed's water shared at their ratio). Its vapour fraction is the dry equation's, not the
+ * model's: where the model's split or lone liquid holds again it answers, so the fraction may
+ * jump at those edges (a gas condensate with 0.2 % water at 350 K: the model's V 0.844 at
+ * 19,606 kPa, 0.922 on one footing at 19,608; 0.961 at 20,210 kPa, one liquid at 20,215).
  * The check models the method sets whose K-values (and liquid-liquid K-values, where named)
  * come from the library's own cubic equations of state (codes 101, 102, 108, 111, 114, 116,
  * 117, 121, 122, 124, 502, 503 and 510 to 512, option digit other than 4). A set it does not
@@ -899,7 +909,9 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          than reported as one liquid, or as a liquid and a "vapour" that is a liquid by
  *          the phases' identity (in a set that decants free water, whose model holds one
  *          hydrocarbon liquid whether or not the set names them, a lone hydrocarbon liquid
- *          refuted by a second liquid of the model); a search whose last flash was so
+ *          refuted by a second liquid of the model, where the set names them or the naming
+ *          rule calls the dry feed's split at P two liquids; else that split is answered on
+ *          one footing, above); a search whose last flash was so
  *          refused gives it too, and so does a dew or bubble point search whose scan of the
  *          route's flashes met only the boundary where the second liquid forms (above: the
  *          start rule; nitrogen / n-butane 0.3 / 0.7, pair coefficient 0.08, at 52,000 kPa,

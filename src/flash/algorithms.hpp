@@ -158,6 +158,10 @@ bool flashnEndedOnOneSide();
 //   Verify  the default flash's answer that its K-value loop ended on as settled: converged as
 //           Converge converges it where a phase is a copy of another (within the check's radius
 //           of one phase); else Stable, A not changed.
+//   OneFooting  a refused state of a set that decants free water (A as the refusal left it):
+//           the hydrocarbons split on one footing (hydrocarbonPairOnOneFooting,
+//           free_water_convergence.hpp), Settled where that split stands and was put in A, else
+//           Unstable, A not changed; Untested off the free-water model.
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
 //   Settled       the answer in A was changed and the changed answer stands (Settle only): a
@@ -173,7 +177,7 @@ bool flashnEndedOnOneSide();
 //                 empty
 enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
 enum class SplitCheckMode { Judge, Settle, Refused, Name, LoneLiquid, Merge, NearSplit, Converge,
-                            Verify };
+                            Verify, OneFooting };
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 
 // Whether the answer check models the current method set (its K-values, and its liquid-liquid

@@ -566,6 +566,34 @@ bool answerCheckedAlready(const IsothermalFlash& a, const FamilyRun& run, const 
   return run.route == Route::Flasht && gibbsAnswered(a, set.vle, set.lle);
 }
 
+// A route of a set that decants free water that refused the state at its own T and P (its
+// flash, and the free-water flash after it, found no answer the model's check lets
+// stand), for a feed that holds water: where the model holds no answer (near a critical point
+// of the hydrocarbons its vapour at their partial pressure moves its split off the equation's,
+// and between the fold of that split and the pressure where its lone liquid holds it has
+// neither), the hydrocarbons split on one footing, both phases at P, as the check on that
+// basis lets stand, answer the state (SplitCheckMode::OneFooting): the water condensate at
+// 350 K was refused -101 and -110 from 19,610 to 20,210 kPa on every route, between a vapour
+// and liquid below and one liquid above. Where no such split stands the refusal stays as it
+// was; an answer so given must still balance.
+void answerPairOnOneFooting(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry) {
+  if (a.IFFAIL != kFlashFailed || !atState(a) || set.liquidLiquid ||
+      polymerSet(set.vle, set.lle) || set.water < 1 || set.water > a.NC || a.NCOMP != a.NC ||
+      !(a.Z[static_cast<std::size_t>(set.water - 1)] > 0.0)) {
+    return;
+  }
+  if (chooseRouterFamily(a, false, set.vle, set.lle, set.water) != Family::FreeWater) return;
+  if (flashAlgorithms().splitCheck(a, SplitCheckMode::OneFooting) != SplitVerdict::Settled) {
+    return;
+  }
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- THE HYDROCARBONS SPLIT ON ONE FOOTING AT P");
+  a.IFFAIL = kFlashSolved;
+  clearRouterRefusal();
+  FLSTAT.closedByDrice() = 0;
+  FLWKTB.JFLNEW = 0;
+  if (unbalanced(a, false)) refuseAnswer(a, entry, false, "OFF BALANCE");
+}
+
 // The default route's answer of a lone hydrocarbon liquid beside free water whose kind is in
 // doubt (SplitCheckMode::LoneLiquid), where the check refutes it: the free-water flash, which
 // checks its own answers and splits a refuted phase into the model's vapour and liquid,
@@ -591,6 +619,7 @@ void answerRefutedLoneLiquid(IsothermalFlash& a, const EntryValues& entry, const
   routeFreeWater(a, threshold, level);
   if (a.IFFAIL != kFlashSolved) {
     refuseAnswer(a, entry, false, "FREE-WATER FLASH FAILED");
+    answerPairOnOneFooting(a, set, entry);
     return;
   }
   judgeAnswer(a, entry, false, false);
@@ -646,6 +675,7 @@ void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& en
   answerFailedFreeWaterSplit(a, set, entry, flashtFailed);
   answerFailedRoute(a, entry, set.liquidLiquid, set.vle, set.lle, familyRan, threshold,
                     threePhaseLevel);
+  answerPairOnOneFooting(a, set, entry);
   tellSecondLiquid(a, set.liquidLiquid, set.vle, set.lle);
 }
 

@@ -184,9 +184,10 @@ flash::SplitVerdict checkAnswer(IsothermalFlash& a, flash::SplitCheckMode mode) 
       mode == flash::SplitCheckMode::NearSplit) {
     return flash::SplitVerdict::Stable;
   }
-  record(mode == flash::SplitCheckMode::Settle    ? "CHECK"
-         : mode == flash::SplitCheckMode::Refused ? "REFUSED"
-                                                   : "JUDGE");
+  record(mode == flash::SplitCheckMode::Settle       ? "CHECK"
+         : mode == flash::SplitCheckMode::Refused    ? "REFUSED"
+         : mode == flash::SplitCheckMode::OneFooting ? "ONEFOOTING"
+                                                      : "JUDGE");
   if (script.checkWrites && mode == flash::SplitCheckMode::Settle) {
     const auto n = static_cast<std::size_t>(a.NCOMP);
     std::fill_n(a.XK.begin(), n, 1.0);
@@ -393,8 +394,10 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
        "FLAS3P,FLASHT,CHECK,FLASGB", 1, 0.25},
       {"free-water flash checks its own", none, 2, 0, 3, 0.2, answering(1, 1, 1, 0), unstable,
        "FLS3W1", 0, 0.5},
+      // A wet feed's route of a set that decants water, refused at its state, asks for the
+      // hydrocarbons' split on one footing (ONEFOOTING) before the refusal stands.
       {"free-water fallback", none, 2, 0, 3, 0.2, answering(1, 1, 1, 1), unstable,
-       "FLS3W1,FLASHT,CHECK,FLS3W1,REFUSED", 1, 0.25},
+       "FLS3W1,FLASHT,CHECK,FLS3W1,ONEFOOTING,REFUSED", 1, 0.25},
       {"compare mode checks the answer it gives", none, 3, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
        "FLASHN,FLASHT,CHECK", 0, 0.7},
       {"positive flash", none, 1000, 0, 0, 0.0, answering(0, 0, 0, 0), unstable,
@@ -404,7 +407,7 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
       {"Gibbs flash of a dry feed checks its own", none, 0, 1, 0, 0.0, answering(0, 0, 0, 0),
        unstable, "FLASHT", 0, 0.7},
       {"switch 45, wet feed", none, 0, 1, 3, 0.2, answering(0, 0, 0, 1), unstable,
-       "FLASHT,CHECK,FLS3W1,REFUSED", 1, 0.25},
+       "FLASHT,CHECK,FLS3W1,ONEFOOTING,REFUSED", 1, 0.25},
       // Every flash of the route failed, or its answer was refused: the Gibbs flash of a dry
       // feed answers, the free-water flash of a wet one in a set that decants water (its own
       // route's flash, once more in the compare mode). Where that fails too, a set without
@@ -430,7 +433,7 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
       {"free water, the default flash's failed split stands", none, 2, 0, 3, 0.2, allFail,
        SplitVerdict::Settled, "FLS3W1,FLASHT,CHECK", 0, 0.7},
       {"free water, the default flash's failed split refuted", none, 2, 0, 3, 0.2, allFail,
-       unstable, "FLS3W1,FLASHT,CHECK,FLS3W1,REFUSED", 1, 0.25},
+       unstable, "FLS3W1,FLASHT,CHECK,FLS3W1,ONEFOOTING,REFUSED", 1, 0.25},
       {"switch 45's Gibbs flash failed: no other", none, 0, 1, 0, 0.0, allFail, unstable, "FLASHT",
        1, 0.25},
   };

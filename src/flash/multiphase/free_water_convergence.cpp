@@ -15,7 +15,10 @@
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/free_water_split.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
 #include "problem/problem.hpp"
 #include "services/work_stack.hpp"
 
@@ -574,6 +577,125 @@ bool liquidsBesideVapourAsOneLiquid(flash::IsothermalFlash& a) {
 
 bool splitOfNoLiquidCleared(const flash::SplitState& s) {
   if (s.FLIQHC > 0.0 || !(flash::MPFRC1() > 0.0 || flash::MPFRC2() > 0.0)) return false;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
+}
+
+}  // namespace multiphase
+
+namespace multiphase {
+namespace {
+
+// The rounds of a pair on one footing: its water shared at the set's water words, the words
+// taken again by a K-value call at the phases holding that water.
+constexpr std::int32_t kFootingWaterRounds = 3;
+
+// The split of the dry feed Z (N mole fractions, the water W at 0) at T and P on the equation's
+// own basis, both phases at P on the root of lower Gibbs energy: the check's trial of the feed
+// as one phase starts STABL, whose split is converged to equal fugacities (convergeSplit) and
+// judged by the check on that basis. Whether X (liquid) and Y (vapour, of share FRAC) hold a
+// split that stands, its phases more than kSamePhase apart.
+bool drySplitStands(std::int32_t n, double t, double p, std::span<const double> z, std::size_t w,
+                    std::span<double> lnk, std::span<double> x, std::span<double> y,
+                    double& frac) {
+  const auto nn = static_cast<std::size_t>(n);
+  AnswerBasis dry;
+  dry.excluded = static_cast<std::int32_t>(w);
+  const std::array<AnswerPhase, 1> feed{AnswerPhase{z, 1.0}};
+  const AnswerCheck c = checkAnswer(n, t, p, feed, dry);
+  if (c.verdict != AnswerVerdict::Unstable || c.waterSide) return false;
+  splitStart(n, z, c, lnk);
+  std::int32_t isplit = 0, ierr = 0;
+  frac = 0.5;
+  STABL(n, t, p, lnk, z, x, y, frac, isplit, 0, ierr);
+  if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0)) return false;
+  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac) || !(frac > 0.0 && frac < 1.0)) return false;
+  if (!(fractionDistance(nn, x, y) > kSamePhase)) return false;
+  const std::array<AnswerPhase, 2> pair{AnswerPhase{x, 1.0 - frac}, AnswerPhase{y, frac}};
+  return checkAnswer(n, t, p, pair, dry).verdict == AnswerVerdict::Stable;
+}
+
+}  // namespace
+
+bool hydrocarbonPairOnOneFooting(flash::IsothermalFlash& a) {
+  const std::int32_t n = a.NCOMP;
+  if (n > kStabilityComponents || !freeWaterBasisServes(n) || !ownFreeWaterJudge()) return false;
+  const auto nn = static_cast<std::size_t>(n);
+  const auto w = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
+  flash::SplitState& s = *a.state;
+  struct Work {
+    std::array<double, kLda> z{}, lnk{}, x{}, y{}, vapour{}, liquid{}, k{};
+  };
+  const services::WorkFrame<Work> frame;
+  Work& k = *frame;
+  double total = 0.0, dry = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    const double zi = a.Z[i] > 0.0 ? a.Z[i] : 0.0;
+    total += zi;
+    if (i != w) dry += zi;
+  }
+  if (!(total > 0.0) || !(dry > 0.0) || !std::isfinite(total)) return false;
+  for (std::size_t i = 0; i < nn; ++i) k.z[i] = i == w || !(a.Z[i] > 0.0) ? 0.0 : a.Z[i] / dry;
+  double frac = 0.5;
+  const std::span<double> x(k.x.data(), nn), y(k.y.data(), nn);
+  if (!drySplitStands(n, s.T, s.P, std::span<const double>(k.z.data(), nn), w,
+                      std::span<double>(k.lnk.data(), nn), x, y, frac)) {
+    return false;
+  }
+  // The pair named by the one rule of every answer's pair: two liquids (or phases it cannot
+  // evaluate) are a second liquid the set cannot report, and the refusal stands.
+  const PairName named = namePair(n, s.T, s.P, y, x);
+  if (named != PairName::FirstVapour && named != PairName::SecondVapour) return false;
+  const bool yVapour = named == PairName::FirstVapour;
+  const std::span<const double> vapour = yVapour ? y : x, liquid = yVapour ? x : y;
+  const double beta = yVapour ? frac : 1.0 - frac;
+  // The water each phase holds as the model's vapour and liquid hold it: the set's saturated
+  // words beside free water, else the feed's water shared at their ratio; the words are those
+  // of a K-value call at the phases holding that water.
+  const double zw = a.Z[w] / total, dryShare = dry / total;
+  double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
+  // A pair not taken leaves the set's water words as the refusal left them.
+  const auto notTaken = [ywdHeld = ywd, xwdHeld = xwd] {
+    problem::THCTL.ywd = ywdHeld;
+    problem::THCTL.xwd = xwdHeld;
+    return false;
+  };
+  WaterOfPair water{};
+  for (std::int32_t round = 0; round < kFootingWaterRounds; ++round) {
+    if (!waterWordsSound(ywd, xwd)) return notTaken();
+    water = waterOfPair(zw, dryShare, beta, ywd, xwd);
+    for (std::size_t i = 0; i < nn; ++i) {
+      k.vapour[i] = i == w ? water.yw : vapour[i] * (1.0 - water.yw);
+      k.liquid[i] = i == w ? water.xw : liquid[i] * (1.0 - water.xw);
+    }
+    if (pairKValues(n, std::span<const double>(k.vapour.data(), nn),
+                    std::span<const double>(k.liquid.data(), nn), std::span<double>(k.k.data(), nn),
+                    s.T, s.P, kPairBothPhases, a.IPRES, a.KLLE) > 0) {
+      return notTaken();
+    }
+    ywd = problem::THCTL.ywd;
+    xwd = problem::THCTL.xwd;
+  }
+  if (!waterWordsSound(ywd, xwd)) return notTaken();
+  water = waterOfPair(zw, dryShare, beta, ywd, xwd);
+  const double fv = beta * dryShare / (1.0 - water.yw);
+  const double fl = (1.0 - beta) * dryShare / (1.0 - water.xw);
+  double fw = zw - fv * water.yw - fl * water.xw;
+  if (!water.saturated || !(fw > kFreeWaterNoPhase)) {
+    if (!(std::abs(fw) < kFreeWaterShortWater)) return notTaken();
+    fw = 0.0;
+  }
+  if (!std::isfinite(fv + fl + fw)) return notTaken();
+  for (std::size_t i = 0; i < nn; ++i) {
+    a.Y[i] = i == w ? water.yw : vapour[i] * (1.0 - water.yw);
+    a.X[i] = i == w ? water.xw : liquid[i] * (1.0 - water.xw);
+    a.XK[i] = a.X[i] > 0.0 ? a.Y[i] / a.X[i] : 1.0;
+  }
+  s.FVAPOR = fv;
+  s.FLIQHC = fl;
+  s.FWATER = fw;
+  s.FTOTLQ = fl + fw;
   flash::MPFRC1() = -1.0;
   flash::MPFRC2() = -1.0;
   return true;

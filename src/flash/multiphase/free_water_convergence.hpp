@@ -114,4 +114,21 @@ bool liquidsBesideVapourAsOneLiquid(flash::IsothermalFlash& a);
 // liquid-liquid K-values, where the set without them answers. Whether it cleared them.
 bool splitOfNoLiquidCleared(const flash::SplitState& s);
 
+// A state of a set that decants free water where the route refused every answer on the model's
+// basis (its vapour at the hydrocarbons' partial pressure P (1 - y_w), its liquid at P): near
+// a critical point of the hydrocarbons that shift moves the model's split off the equation's,
+// and between the fold of the model's vapour-liquid split and the pressure where its lone
+// liquid holds, the model has neither (the water condensate at 350 K, 19,610-20,210 kPa: the
+// lone liquid splits as two liquids, the lone vapour at its partial pressure splits too). The
+// hydrocarbons are then split on one footing, both phases the equation's at P on the root of
+// lower Gibbs energy, water left out: the split of the dry feed (STABL from the check's trial,
+// converged by convergeSplit) that the check on that basis lets stand. The pair is named by
+// the rule of the model's pairs (vapourOfFreeWaterPair) and each phase holds the water the
+// model's phase of its name holds: beside free water the set's saturated words YWD and XWD,
+// else the feed's water shared at their ratio (the words those of a K-value call at the
+// phases), the rest free water. XK = Y/X, MPFRC1 = MPFRC2 = -1. Whether A now holds that
+// answer; A unchanged where it does not (no split of the dry feed that stands, water words
+// that are no fractions, phases that take more water than the feed's). Allocates nothing.
+bool hydrocarbonPairOnOneFooting(flash::IsothermalFlash& a);
+
 }  // namespace multiphase

@@ -707,6 +707,11 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     return loopAnswer ? flash::SplitVerdict::Untested : flash::SplitVerdict::Unstable;
   }
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
+  if (mode == flash::SplitCheckMode::OneFooting) {
+    if (!freeWaterModel(a)) return flash::SplitVerdict::Untested;
+    return hydrocarbonPairOnOneFooting(a) ? flash::SplitVerdict::Settled
+                                          : flash::SplitVerdict::Unstable;
+  }
   if (mode == flash::SplitCheckMode::LoneLiquid) {
     return freeWaterModel(a) ? loneLiquidVerdict(a) : flash::SplitVerdict::Untested;
   }

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "one_footing_judge.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
@@ -105,7 +107,9 @@ Optimum modelOptimum(const MethaneFractionModel& model, Real zm, Real step,
 // (it stays refused on every route rather than answered with a vapour denser than its liquid:
 // the trial that refutes the one liquid is a liquid too, so that the set refuses the state for a
 // second liquid it cannot report, -110, with liquid-liquid K-values or without: the model holds
-// one hydrocarbon liquid whatever the set names, and the set with them refused it -101).
+// one hydrocarbon liquid whatever the set names, and the set with them refused it -101). The
+// set without them now answers the dry equation's split at P there, both phases on one
+// footing, the lighter the vapour (one_footing_judge.hpp); the set with them still refuses it.
 // At 270 K and 22,500 kPa with 0.9 methane the free-water flash's phase-count search crept to
 // its pass limit (the liquid's share from 0.93 to 0.0917 in 61 passes) and failed, and in the
 // set with liquid-liquid K-values every checked route refused the state (its default flash
@@ -141,8 +145,12 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
                      " K, " + std::to_string(r.p) + " kPa, methane " + std::to_string(r.z[0]));
         const exports_test::VflashCall c = exports_test::wetDecaneFlash(
             {liquidLiquid, route.switch41, route.switch45}, r.t, r.p, r.z);
-        if (!r.answered) {
+        if (!r.answered && liquidLiquid) {
           EXPECT_EQ(c.ierr, -110);
+          continue;
+        }
+        if (!r.answered) {
+          one_footing_judge::expectSplitOnOneFooting(c, fluid_systems::methaneDecaneWater(), r.z);
           continue;
         }
         EXPECT_EQ(c.ierr, 0);

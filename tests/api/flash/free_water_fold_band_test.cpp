@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "one_footing_judge.hpp"
 #include "outside_feeds.hpp"
 #include "storage_water_route.hpp"
 #include "support/fluid_systems.hpp"
@@ -313,6 +314,11 @@ TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
 // liquid; no route can answer the state, and each says why with -110 and the second liquid's
 // line, with liquid-liquid K-values or without (the model holds one hydrocarbon liquid either
 // way).
+// The model's two liquids hold the same water, so their hydrocarbons are the dry equation's
+// split at P: where the pair rule names that split a vapour and a liquid (the plant's
+// coefficients) the set without liquid-liquid K-values now answers it, both phases on one
+// footing (one_footing_judge.hpp); where it names two liquids (no pair coefficients), and in
+// the set with them, the refusal stands.
 // - The plant's pair coefficients (fluid_systems::storageCarbonDioxide): the split folds
 //   between 300.9275 and 300.93 K (a vapour fraction of about 0.596; no split of the model
 //   converges above it from any start), while the pair on the liquid's basis, the equation's
@@ -325,7 +331,7 @@ TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
 //   under status 0: the flashes' liquid, renamed a vapour by the single-phase rule (its volume
 //   lies beyond the critical one) and never judged in those words, where it lies 1.9e-4 above
 //   the liquid and 2e-5 to 2e-4 above a dense trial of 0.968 carbon dioxide of its own kind.
-TEST(FreeWaterFoldBand, PastTheFoldEveryRouteRefusesTheModelsSecondLiquid) {
+TEST(FreeWaterFoldBand, PastTheFoldTheModelsSecondLiquidIsRefusedOrSplitOnOneFooting) {
   testing_support::StopThrows stop;
   constexpr double kP = 7520.0;
   struct Row {
@@ -333,12 +339,13 @@ TEST(FreeWaterFoldBand, PastTheFoldEveryRouteRefusesTheModelsSecondLiquid) {
     const fluid_systems::FluidSystem& system;
     double belowFold;  // K: a state whose answered split gives the model's water K-value
     std::vector<double> temperatures;
+    bool oneFooting;  // the set without liquid-liquid K-values answers the dry split at P
   };
   const std::vector<Row> rows{
       {"plant coefficients", fluid_systems::storageCarbonDioxide(), 300.9,
-       {300.93, 300.95, 301.0, 301.025, 301.05, 301.1}},
+       {300.93, 300.95, 301.0, 301.025, 301.05, 301.1}, true},
       {"no pair coefficients", outside_feeds::carbonDioxideStorageWater(), 301.2,
-       {301.30, 301.36, 301.42, 301.48}},
+       {301.30, 301.36, 301.42, 301.48}, false},
   };
   const std::vector<double> z = feed();
   const std::vector<Real> zd = dryOf(z);
@@ -383,6 +390,11 @@ TEST(FreeWaterFoldBand, PastTheFoldEveryRouteRefusesTheModelsSecondLiquid) {
         ::testing::internal::CaptureStdout();
         const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, z);
         const std::string said = ::testing::internal::GetCapturedStdout();
+        if (row.oneFooting && !r.liquidLiquid) {
+          EXPECT_EQ(said, "");
+          one_footing_judge::expectSplitOnOneFooting(c, s, z);
+          continue;
+        }
         EXPECT_EQ(c.ierr, -110) << words(c);
         EXPECT_NE(said.find("A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS -110)"),
                   std::string::npos)

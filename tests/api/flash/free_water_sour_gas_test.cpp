@@ -16,6 +16,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "one_footing_judge.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/free_water_model.hpp"
@@ -87,13 +88,15 @@ ModelWater modelWater(const SourSystem& g, double t, double p) {
 // the free-water model splits the water-free hydrocarbons into no vapour and liquid at all: its
 // vapour, at their partial pressure and diluted by its water, lies above its liquid of the same
 // composition by more than the split would gain, and the feed's one phase, the model's liquid,
-// is unstable only towards a second liquid. The set names no liquid-liquid K-values, so no
-// answer of the set can hold that state. The default route answered one dense phase (V/b about
-// 4) in the liquid's words under status 0, and every checked route refused -101 with a line
-// that said no split converged; every route now refuses -110, the status of a second liquid
-// the set cannot report, with its line. Judged in the test on the model's own basis: a liquid
-// trial lies below the feed's liquid plane, no vapour trial does.
-TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
+// is unstable only towards a second liquid. Two liquids of the model hold the same water, so
+// their hydrocarbons are the dry equation's split at P: both phases on one footing. The default
+// route answered one dense phase (V/b about 4) in the liquid's words under status 0, the checked
+// routes refused -101 and then -110 (a second liquid the set cannot report), where the
+// liquid-liquid set answers a vapour, a liquid and water; every route now answers that split,
+// its lighter phase the vapour by the pair rule, with no line. Judged in the test on the
+// model's own basis (a liquid trial lies below the feed's liquid plane, no vapour trial does)
+// and the answer on the tests' equation (one_footing_judge.hpp).
+TEST(FreeWaterSourGas, EveryRouteAnswersTheModelsTwoLiquidsAsAVapourAndLiquid) {
   testing_support::StopThrows stop;
   struct Row {
     double t, p;  // K, kPa
@@ -141,8 +144,8 @@ TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
       std::string printed;
       const exports_test::VflashCall c =
           sourFlash(*r.g, route.switch41, route.switch45, r.t, r.p, r.z, printed);
-      EXPECT_EQ(c.ierr, -110);
-      EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
+      EXPECT_EQ(printed, "");
+      one_footing_judge::expectSplitOnOneFooting(c, *r.g, r.z);
     }
   }
 }
@@ -153,7 +156,11 @@ TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
 // partial pressure, splits the lone liquid into two liquids and into no vapour and liquid. The
 // checked routes answered such states a lone liquid beside water under status 0, a phase whose
 // flash held it a vapour and the names then called a liquid of PI 5, or refused them -101 with
-// the line of an unsplit phase. They refuse -110 now, with the second liquid's line. Beside
+// the line of an unsplit phase, then -110 with the second liquid's line. The model's two
+// liquids are now answered as the dry equation's split at P, its lighter phase the
+// vapour (one_footing_judge.hpp), where the pair rule names it so (the sour gas with 0.3
+// water); where it does not (the wet gas, the sour gas with 0.05 water) the state stays
+// refused -110. Beside
 // them, a feed near the pair's denser phase that the model holds as one liquid was refused
 // -101 where the passes crept towards a split the model does not hold; it is answered now, a
 // lone liquid beside free water below whose plane no second liquid lies. Judged in the
@@ -166,6 +173,7 @@ TEST(FreeWaterSourGas, BesideThePairsClosingTheCheckedRoutesNameNoLoneLiquidTheM
     double t, p;  // K, kPa
     std::vector<double> z;
     bool twoLiquids;  // the model's lone liquid splits into two liquids
+    bool oneFooting = false;  // whose dry split at P the pair rule names a vapour and a liquid
   };
   const fluid_systems::FluidSystem &sour = sourGas(), &wet = fluid_systems::wetGas();
   const std::vector<Row> rows{
@@ -181,11 +189,11 @@ TEST(FreeWaterSourGas, BesideThePairsClosingTheCheckedRoutesNameNoLoneLiquidTheM
       {&sour, 230.0, 7531.3986,
        {0.56153949438021189, 0.026710709293044213, 0.024006276154827453, 0.02328347795045202,
         0.064585099288358788, 0.29987494293310563},
-       true},
+       true, true},
       {&sour, 240.0, 8183.1953,
        {0.51943258164706807, 0.033121366697582047, 0.036710689275974644, 0.025978131457784888,
         0.08494146725030241, 0.29981576367128798},
-       true},
+       true, true},
       {&sour, 240.0, 8183.1953,
        {0.70362777561444256, 0.045141006353514875, 0.05024677473408834, 0.035330604084345539,
         0.11567427122632902, 0.049979567987279698},
@@ -229,9 +237,16 @@ TEST(FreeWaterSourGas, BesideThePairsClosingTheCheckedRoutesNameNoLoneLiquidTheM
       SCOPED_TRACE(route.name);
       std::string printed;
       const exports_test::VflashCall c = flashOn(r, route, printed);
-      if (r.twoLiquids) {
+      if (r.twoLiquids && !r.oneFooting) {
         EXPECT_EQ(c.ierr, -110);
         EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
+        continue;
+      }
+      if (r.twoLiquids) {
+        // Just below the pair's closing the split converged to 1e-10 in ln f leaves the amounts
+        // some 1e-6 from the exact split (1.2e-6 at 240 K).
+        EXPECT_EQ(printed, "");
+        one_footing_judge::expectSplitOnOneFooting(c, *r.g, r.z, 3e-6);
         continue;
       }
       ASSERT_EQ(c.ierr, 0) << printed;

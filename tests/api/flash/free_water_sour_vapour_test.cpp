@@ -28,6 +28,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "one_footing_judge.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
@@ -161,8 +162,9 @@ struct SourState {
 // hydrocarbon liquids beside free water and no vapour: the feed's lone liquid has a liquid
 // below its plane; the two liquids that split from it lie below the lone liquid, and no vapour
 // or third liquid of the model lies below their plane (so that no vapour and liquid, whichever
-// phase were the vapour, lies lower). Every route refuses it -110 with the line of a second
-// liquid.
+// phase were the vapour, lies lower). The two liquids hold the same water, so their
+// hydrocarbons are the dry equation's split at P: every route answers that split, its lighter
+// phase the vapour by the pair rule (one_footing_judge.hpp), where it refused -110 before.
 TEST(FreeWaterSourVapour, EveryRouteAnswersTheModelsPhases) {
   testing_support::StopThrows stop;
   const auto feed = [](double water) {
@@ -192,8 +194,8 @@ TEST(FreeWaterSourVapour, EveryRouteAnswersTheModelsPhases) {
       calls.push_back(flash(route, s.t, s.p, s.z, printed));
       const exports_test::VflashCall& c = calls.back();
       if (!s.vapour) {
-        EXPECT_EQ(c.ierr, -110);
-        EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
+        EXPECT_EQ(printed, "");
+        one_footing_judge::expectSplitOnOneFooting(c, fluid(), s.z);
         continue;
       }
       EXPECT_EQ(printed, "");

@@ -782,4 +782,38 @@ inline const FluidSystem& nitrogenButane() {
 }
 inline std::vector<double> nitrogenButaneFeed() { return {0.3, 0.7}; }
 
+// A gas condensate of fourteen hydrocarbons with a little water: nitrogen, carbon dioxide,
+// methane to n-decane with isobutane and isopentane, water last. Nitrogen / carbon dioxide
+// -0.017, nitrogen / methane 0.031, nitrogen with the heavier 0.06; carbon dioxide with each
+// hydrocarbon 0.12; methane with n-heptane to n-decane 0.035; water with carbon dioxide 0.19 and
+// with the rest 0.5; the others 0. Its dry feed's upper dew point at 350 K lies near
+// 20,600 kPa.
+inline const FluidSystem& waterCondensate() {
+  static const FluidSystem s{
+      "C1-C10 condensate wet",
+      {fixtures::publishedComponent("NITROGEN"), fixtures::publishedComponent("CARBON DIOXIDE"),
+       fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("ETHANE"),
+       fixtures::publishedComponent("PROPANE"), isobutane(),
+       fixtures::publishedComponent("N-BUTANE"), fixtures::publishedComponent("ISOPENTANE"),
+       fixtures::publishedComponent("N-PENTANE"), fixtures::publishedComponent("N-HEXANE"),
+       fixtures::publishedComponent("N-HEPTANE"), fixtures::publishedComponent("N-OCTANE"),
+       fixtures::publishedComponent("N-NONANE"), fixtures::publishedComponent("N-DECANE"),
+       fixtures::publishedComponent("WATER")},
+      fluid_systems::packedPairs(15, [](std::size_t i, std::size_t j) {
+        if (i == 14) return j == 1 ? 0.19 : 0.5;
+        if (j == 0) return i == 1 ? -0.017 : i == 2 ? 0.031 : 0.06;
+        if (j == 1) return 0.12;
+        return j == 2 && i >= 10 ? 0.035 : 0.0;
+      })};
+  return s;
+}
+// The dry feed scaled to 0.998 beside 0.002 water.
+inline std::vector<double> waterCondensateFeed() {
+  std::vector<double> z{0.01,  0.025, 0.70,  0.08,  0.045, 0.01,  0.015,
+                        0.008, 0.009, 0.012, 0.015, 0.012, 0.008, 0.011};
+  for (double& v : z) v *= 0.998 / 0.96;
+  z.push_back(0.002);
+  return z;
+}
+
 }  // namespace outside_feeds

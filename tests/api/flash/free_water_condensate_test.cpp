@@ -1,0 +1,146 @@
+// A gas condensate of fourteen hydrocarbons with 0.2 % water (outside_feeds::waterCondensate) at
+// 350 K beside its hydrocarbons' upper dew point, in a set that decants free water, on every
+// free-water route. The water is all dissolved: the vapour and the liquid share it at the
+// model's water K-value.
+//
+// The model takes its vapour's hydrocarbons at their partial pressure P (1 - y_w) and its
+// liquid's at P, each diluted by its own water: near the critical point of the hydrocarbons
+// that moves its split off the equation's (V 0.846 at 19,600 kPa where the dry feed's split at
+// P is 0.92), and past the fold of its split (some 19,605 kPa) the model holds neither a split
+// nor a lone phase that stands, up to some 20,212 kPa, where its lone liquid holds again. Every
+// route refused those states (-101, -110 for a second liquid, -101 for an unsplit phase),
+// where the dry equation splits up to some 20,600 kPa. Two liquids of the model hold the same
+// water, so their hydrocarbons are the dry equation's split at P: the routes now answer that
+// split, both phases on one footing, the lighter the vapour (one_footing_judge.hpp).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "one_footing_judge.hpp"
+#include "outside_feeds.hpp"
+#include "routed_problem.hpp"
+#include "support/free_water_model.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace free_water_condensate_test {
+
+using pr_reference::Real;
+
+constexpr std::size_t kWater = 14;  // 0-based
+constexpr double kT = 350.0;
+
+const fluid_systems::FluidSystem& fluid() { return outside_feeds::waterCondensate(); }
+
+// The condensate's set that decants its water, on route R, opened through the exports; closed
+// at the end of its scope.
+class Opened {
+ public:
+  explicit Opened(const exports_test::NamedRoute& r) {
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "fwcond", fluid().components, fluid().kij, kT, 19000.0,
+        outside_feeds::waterCondensateFeed(), {r.liquidLiquid, r.switch41, r.switch45});
+    exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
+    fixtures::buildProblem(dir_.path(), d);
+    opened_ = exports_test::openThroughExport(dir_, "fwcond") == 0;
+  }
+  ~Opened() { PACLOS(); }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  bool opened() const { return opened_; }
+
+ private:
+  testing_support::TempDir dir_;
+  bool opened_ = false;
+};
+
+// What the model holds at a state of the band at 350 K.
+enum class Held { ModelSplit, OneFooting, LoneLiquid };
+struct BandState {
+  double p;  // kPa
+  Held held;
+};
+
+// Every free-water route answers the condensate across the band with status 0 and no line, in
+// balance, alike within 1e-6, its water all dissolved: below the band the model's own split
+// (its vapour and liquid at equal fugacity on the model's basis, to the 1e-6 the
+// single-precision words allow); in the band, where the model holds no lone phase (its lone
+// liquid holding all the water splits as two liquids, its lone vapour at the hydrocarbons'
+// partial pressure as two vapours, for any water it could hold), the dry feed's split at P on
+// the tests' equation; above it the model's lone liquid holding all the water. The band's
+// states were refused on every route.
+TEST(FreeWaterCondensateBand, EveryRouteAnswersTheBandBesideTheUpperDewPoint) {
+  testing_support::StopThrows stop;
+  std::vector<BandState> states{{19400.0, Held::ModelSplit}, {19700.0, Held::OneFooting},
+                                {19900.0, Held::OneFooting}, {20100.0, Held::OneFooting},
+                                {20200.0, Held::OneFooting}, {20400.0, Held::LoneLiquid}};
+  // Under the sanitizers one state of each kind.
+  if (testing_support::kInstrumented) states = {states[0], states[2], states[5]};
+  const std::vector<double> z = outside_feeds::waterCondensateFeed();
+  const auto routes = exports_test::freeWaterNamedRoutes();
+  std::vector<std::vector<exports_test::VflashCall>> got;
+  ::testing::internal::CaptureStdout();
+  for (const exports_test::NamedRoute& r : routes) {
+    const Opened route(r);
+    EXPECT_TRUE(route.opened()) << r.name;
+    got.emplace_back();
+    for (const BandState& s : states) got.back().push_back(exports_test::vflash(1, kT, s.p, z));
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "no route prints a line";
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(fluid().components, fluid().kij, kWater);
+  const std::vector<Real> zd = one_footing_judge::dryOf(z, kWater);
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    const BandState& s = states[k];
+    SCOPED_TRACE(std::to_string(s.p) + " kPa");
+    if (s.held == Held::OneFooting) {
+      const Real zw = z[kWater];
+      const free_water_model::FreeWaterModel liquid(dry, kT, s.p, 0.0L, zw);
+      phase_judge::TangentPlane liquids(liquid.asKind(free_water_model::kLiquid), zd, {zd});
+      EXPECT_LT(liquids.least().anywhere, -1e-7L) << "the lone liquid";
+      for (const Real vapourWater : {0.0L, zw}) {
+        const free_water_model::FreeWaterModel vapour(dry, kT, s.p, vapourWater, zw);
+        phase_judge::TangentPlane vapours(vapour.asKind(free_water_model::kVapour), zd, {zd});
+        EXPECT_LT(vapours.least().anywhere, -1e-7L) << "the lone vapour of water " << vapourWater;
+      }
+    }
+    for (std::size_t r = 0; r < routes.size(); ++r) {
+      const exports_test::VflashCall& c = got[r][k];
+      SCOPED_TRACE(routes[r].name);
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fw, 0.0) << "the feed's water saturates no phase";
+      EXPECT_NEAR(c.fv, got[0][k].fv, 1e-6);
+      EXPECT_NEAR(c.fl, got[0][k].fl, 1e-6);
+      if (s.held == Held::LoneLiquid) {
+        EXPECT_EQ(c.fl, 1.0);
+        continue;
+      }
+      if (s.held == Held::OneFooting) {
+        one_footing_judge::expectSplitOnOneFooting(c, fluid(), z);
+        continue;
+      }
+      for (std::size_t i = 0; i <= kWater; ++i) {
+        EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i], z[i], 1e-6) << i;
+      }
+      const std::vector<Real> y = one_footing_judge::dryOf(c.y, kWater),
+                              x = one_footing_judge::dryOf(c.x, kWater);
+      const free_water_model::FreeWaterModel model(dry, kT, s.p, c.y[kWater], c.x[kWater]);
+      const std::vector<Real> fv = model.lnF(y, free_water_model::kVapour),
+                              fl = model.lnF(x, free_water_model::kLiquid);
+      ASSERT_EQ(fv.size(), kWater);
+      ASSERT_EQ(fl.size(), kWater);
+      for (std::size_t i = 0; i < kWater; ++i) EXPECT_NEAR(fv[i], fl[i], 1e-6L) << i;
+    }
+  }
+}
+
+}  // namespace free_water_condensate_test
+}  // namespace
