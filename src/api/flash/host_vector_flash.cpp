@@ -3,6 +3,7 @@
 #include "api/flash/host_vector_flash.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/pure_fluid_state.hpp"
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "flash/host_flash.hpp"
+#include "services/services.hpp"
 
 namespace api_flash {
 namespace {
@@ -23,6 +26,97 @@ constexpr std::int32_t kPressureOfEntropy = 8, kTemperatureOfEntropy = 9;
 // The copy of a host's feed vector that the flash at the answer's state reads; grown to the
 // largest vector met, so that a warm call allocates nothing.
 std::vector<float> hostFeed;
+
+// The host's own flash (type 1) of FEED at temperature T (K) and the feed's pressure: 0 or its
+// status; the phases' enthalpy words summed into H.
+std::int32_t hostFlashAt(std::span<float> feed, std::span<float> vap, std::span<float> liq,
+                         std::span<float> wat, std::span<float> kvec, double t, double& h) {
+  using namespace strvec;
+  StreamVector state(feed);
+  state(kTemperature) =
+      static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
+  const flash::ScopedHostFlash host(true);
+  std::int32_t e = 0;
+  UFLSH(feed, vap, liq, wat, kvec, kGivenState, e);
+  h = static_cast<double>(StreamVector(vap)(kEnthalpy)) + StreamVector(liq)(kEnthalpy) +
+      StreamVector(wat)(kEnthalpy);
+  return e;
+}
+
+// Whether the phases' enthalpy H meets the enthalpy TARGET asked for (words of the vectors, for
+// the feed's RATE): to ten times the flash's tolerance of the larger of the value and each
+// phase's molar enthalpy, as the exported flash holds its answer to the request.
+bool meetsEnthalpy(double target, double h, double rate, std::span<float> vap, std::span<float> liq,
+                   std::span<float> wat) {
+  using strvec::kEnthalpy;
+  using strvec::kRate;
+  double scale = std::fabs(target);
+  for (const std::span<float> p : {vap, liq, wat}) {
+    const StreamVector phase(p);
+    if (phase(kRate) > 0.0F) {
+      const double molar = static_cast<double>(phase(kEnthalpy)) / phase(kRate);
+      scale = std::max(scale, std::fabs(molar) * rate);
+    }
+  }
+  constexpr double kToleranceFactor = 10.0;
+  return std::fabs(h - target) <=
+         kToleranceFactor * services::FLTOL(services::fltol::kGeneralTolerance) * scale;
+}
+
+// The temperature of a given enthalpy at a pressure (type 3) on the host's own flashes, where the
+// host's flash at the state a search reported misses the enthalpy: the search's trials take a
+// near pair within the split's tolerance in ln f, which in the narrow band of a close-boiling
+// pair moves the fractions by most of the feed (a propylene splitter's feed of 0.6 propylene at
+// 4132 kPa, whose band is 0.25 K wide: the search's state lay 0.21 K below the value's, its
+// vapour 0.914 where the host's flash there holds 0.018). Steps out from the reported
+// temperature T0 (K) to a trial across the value, then bisection to adjacent temperature words;
+// the nearer end answers where it meets the value. False where none does: the vectors then
+// hold the host's flash at T0 again.
+bool hostEnthalpyState(std::span<float> feed, std::span<float> vap, std::span<float> liq,
+                       std::span<float> wat, std::span<float> kvec, double target, double t0) {
+  constexpr double kFirstStep = 0.05;  // K
+  constexpr int kMostSteps = 60;
+  double h = 0.0;
+  if (hostFlashAt(feed, vap, liq, wat, kvec, t0, h) != 0) return false;
+  const double dir = h < target ? 1.0 : -1.0;
+  double near = t0, far = t0, step = kFirstStep;
+  bool across = false;
+  for (int k = 0; k < kMostSteps / 4 && !across; ++k, step *= 2.0) {
+    far = near + dir * step;
+    if (!(far > 0.5 * t0 && far < 2.0 * t0)) break;
+    if (hostFlashAt(feed, vap, liq, wat, kvec, far, h) != 0) break;
+    if ((h >= target) == (dir > 0.0))
+      across = true;
+    else
+      near = far;
+  }
+  double lo = std::min(near, far), hi = std::max(near, far);
+  const auto word = [](double t) {
+    using namespace strvec;
+    return static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
+  };
+  for (int k = 0; across && k < kMostSteps && std::nextafter(word(lo), word(hi)) < word(hi); ++k) {
+    const double mid = 0.5 * (lo + hi);
+    if (hostFlashAt(feed, vap, liq, wat, kvec, mid, h) != 0) {
+      across = false;
+      break;
+    }
+    (h < target ? lo : hi) = mid;
+  }
+  if (across) {
+    double hLo = 0.0, hHi = 0.0;
+    const bool flashed = hostFlashAt(feed, vap, liq, wat, kvec, hi, hHi) == 0 &&
+                         hostFlashAt(feed, vap, liq, wat, kvec, lo, hLo) == 0;
+    const bool higher = std::fabs(hHi - target) < std::fabs(hLo - target);
+    if (flashed && (!higher || hostFlashAt(feed, vap, liq, wat, kvec, hi, h) == 0) &&
+        meetsEnthalpy(target, higher ? hHi : hLo, StreamVector(feed)(strvec::kRate), vap, liq,
+                      wat)) {
+      return true;
+    }
+  }
+  hostFlashAt(feed, vap, liq, wat, kvec, t0, h);
+  return false;
+}
 
 }  // namespace
 
@@ -51,9 +145,22 @@ std::int32_t closePairAtItsState(std::int32_t iftype, std::span<float> feed, std
   StreamVector state(feed);
   state(kTemperature) = l(kTemperature);
   state(kPressure) = l(kPressure);
-  const flash::ScopedHostFlash host(true);
   std::int32_t e = 0;
-  UFLSH(feed, vap, liq, wat, kvec, kGivenState, e);
+  {
+    const flash::ScopedHostFlash host(true);
+    UFLSH(feed, vap, liq, wat, kvec, kGivenState, e);
+  }
+  // At a given pressure the temperature of the enthalpy asked for, where the host's flash at the
+  // reported state no longer meets it.
+  const double target = StreamVector(feed)(strvec::kEnthalpy);
+  const double h =
+      static_cast<double>(v(strvec::kEnthalpy)) + l(strvec::kEnthalpy) + w(strvec::kEnthalpy);
+  if (e == 0 && iftype == kTemperatureOfEnthalpy &&
+      !meetsEnthalpy(target, h, StreamVector(feed)(strvec::kRate), vap, liq, wat)) {
+    const double t0 = convertUnits(StreamVector(feed)(kTemperature), strvec::kTemperatureClass,
+                                   strvec::kVectorSet, strvec::kInternalSet);
+    hostEnthalpyState(feed, vap, liq, wat, kvec, target, t0);
+  }
   return e;
 }
 

@@ -164,3 +164,51 @@ TEST(CloseBoilingBand, TheBandsBubbleAndDewTemperaturesOnEveryRoute) {
     PACLOS();
   }
 }
+
+// The temperature of a given enthalpy at a pressure (type 3) inside a band of two phases only
+// some 0.25 K wide: a propylene splitter's feed at 4132 kPa, the enthalpy of each route's own
+// type-1 answer at 361.9, 362.0 and 362.02 K, searched from 351.14 K. The routes with the
+// liquid-liquid K-values of switch 41 = 3 and 1000 refused 362.0 K (-101, 41 = 1000 after a line
+// telling of a failed flash): their search ended 0.21 K below it with a vapour of 0.914, where
+// the flash at that state holds 0.018 and misses the enthalpy. Every route returns the base
+// state within the allowance of the value's words, its vapour fraction the base's, no line.
+// Under the sanitizers the refused state alone.
+TEST(CloseBoilingBand, TheEnthalpyOfAStateInTheBandOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const MapSystem s = mixture_maps::mapSystem(outside_feeds::propyleneSplitterButane());
+  const std::vector<double> feed = outside_feeds::propyleneSplitterButaneFeed();
+  constexpr double kPressure = 4131.952621;  // kPa
+  constexpr std::int32_t kGivenState = 1, kTemperatureOfEnthalpy = 3;
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(
+        dir.path(), exports_test::routedProblem("c3split", s.components, s.kij, 362.0, kPressure,
+                                                feed, {r.liquidLiquid, r.switch41, r.switch45}));
+    ASSERT_EQ(exports_test::openThroughExport(dir, "c3split"), 0);
+    for (const double t : {362.0, 361.9, 362.02}) {
+      if (testing_support::kInstrumented && t != 362.0) continue;
+      SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(t) + " K");
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall base = exports_test::vflash(kGivenState, t, kPressure, feed);
+      const exports_test::VflashCall beside =
+          exports_test::vflash(kGivenState, base.tOut * (1.0 + 1e-5), kPressure, feed);
+      exports_test::VflashCall c;
+      c.type = kTemperatureOfEnthalpy;
+      c.t = 351.14;
+      c.p = kPressure * 1000.0;
+      c.h = base.enthalpy();
+      c.z = feed;
+      c.ncomp = static_cast<std::int32_t>(feed.size());
+      c.run();
+      const std::string printed = ::testing::internal::GetCapturedStdout();
+      ASSERT_EQ(base.ierr, 0);
+      ASSERT_GT(base.fv, 0.0);
+      ASSERT_GT(base.fl, 0.0);
+      ASSERT_EQ(c.ierr, 0) << printed;
+      EXPECT_EQ(printed, "");
+      EXPECT_NEAR(c.tOut, base.tOut, exports_test::searchedStateAllowance(base, beside, false));
+      EXPECT_NEAR(c.fv, base.fv, 1e-6);
+    }
+    PACLOS();
+  }
+}

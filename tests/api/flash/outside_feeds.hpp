@@ -284,6 +284,22 @@ inline const FluidSystem& propylenePropane() {
 }
 inline std::vector<double> propylenePropaneFeed() { return {0.005, 0.62, 0.36, 0.015}; }
 
+// A propylene splitter's feed with n-butane for its heavy end: ethane, propylene, propane,
+// n-butane, 0.005 / 0.6 / 0.39 / 0.005. Propylene with each alkane 0.007, the alkanes among
+// themselves 0 (as in the feed above). At 4132 kPa its band of two phases is some 0.25 K wide
+// (about 361.79-362.03 K).
+inline const FluidSystem& propyleneSplitterButane() {
+  static const FluidSystem s{"C2/C3=/C3/nC4 splitter",
+                             {fixtures::publishedComponent("ETHANE"), propylene(),
+                              fixtures::publishedComponent("PROPANE"),
+                              fixtures::publishedComponent("N-BUTANE")},
+                             {0.007,              // propylene
+                              0.0, 0.007,         // propane
+                              0.0, 0.007, 0.0}};  // n-butane
+  return s;
+}
+inline std::vector<double> propyleneSplitterButaneFeed() { return {0.005, 0.6, 0.39, 0.005}; }
+
 // A heavy oil with its solution gas and nitrogen: nitrogen, methane, propane, n-decane,
 // n-hexadecane, n-eicosane. Nitrogen / methane 0.031, with propane 0.085, with the heavy ends
 // 0.11; methane with n-decane 0.04, with n-hexadecane and n-eicosane 0.05; propane with the
