@@ -39,7 +39,7 @@ constexpr int kMostScanBisections = 60;
 constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside a boundary
 // The incipient phase's share at a bracket's two-phase end up to which the judge is asked again
 // from further inside the band, and the distances (of ln T or ln P) of those probes.
-constexpr double kIncipientTrace = 1e-6;
+constexpr double kBracketEndTrace = 1e-6;
 constexpr double kDeeperInside[] = {1e-6, 1e-5, 1e-4};
 // The most incipient phase at the narrowed bracket's two-phase end where that end answers (a
 // free-water set's scan): a point's own flash on the boundary holds no more
@@ -285,7 +285,7 @@ class SaturationScan {
 
   // Whether the judge lets the point of the narrowed bracket B stand (true without a judge).
   // Where it does not and the two-phase end holds no more than a trace of the incipient phase
-  // (kIncipientTrace), the judge is asked once more from the first probe further inside the band
+  // (kBracketEndTrace), the judge is asked once more from the first probe further inside the band
   // (kDeeperInside) that holds more: beside a mixture's critical point a route's flash just
   // beyond the boundary can hold a trace of a phase that is the feed itself, no start for the
   // carry onto the equation. Nitrogen / n-butane 0.3 / 0.7 at 9180 kPa from 600 K narrowed onto
@@ -297,12 +297,12 @@ class SaturationScan {
     --judgedLeft_;
     const double two = std::exp(b.two);
     if (judge_->stands(findsP_ ? t_ : two, findsP_ ? two : p_, {std::exp(b.one), two})) return true;
-    if (dryOnly_ || !(incipient_ <= kIncipientTrace) || b.two == b.one) return false;
+    if (dryOnly_ || !(incipient_ <= kBracketEndTrace) || b.two == b.one) return false;
     const double inward = b.two > b.one ? 1.0 : -1.0;
     for (const double depth : kDeeperInside) {
       const double u = b.two + inward * depth;
       if (at(u) != Shown::Two) return false;
-      if (incipient_ <= kIncipientTrace) continue;
+      if (incipient_ <= kBracketEndTrace) continue;
       const double x = std::exp(u);
       return judge_->stands(findsP_ ? t_ : x, findsP_ ? x : p_, {std::exp(b.one), x});
     }
