@@ -110,6 +110,15 @@ bool dryPhases(const flash::IsothermalFlash& a, std::size_t nn, std::size_t w,
   return true;
 }
 
+// The free-water answer's phase fractions: the vapour FV, the hydrocarbon liquid FL and the
+// free water FW, per mole of feed.
+void putFractions(flash::SplitState& s, double fv, double fl, double fw) {
+  s.FVAPOR = fv;
+  s.FLIQHC = fl;
+  s.FWATER = fw;
+  s.FTOTLQ = fl + fw;
+}
+
 // The converged phases of K into A's words: each hydrocarbon at its dry share SV, SL, the water
 // W the rest, the K-values Y/X.
 void putDryPhases(flash::IsothermalFlash& a, std::size_t nn, std::size_t w,
@@ -322,10 +331,7 @@ bool FreeWaterTrialSplit::put(flash::IsothermalFlash& a, bool firstVapour, doubl
     a.X[i] = i == w_ ? xwd : l[i] * (1.0 - xwd);
     if (a.X[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
   }
-  a.state->FVAPOR = fv;
-  a.state->FLIQHC = fl;
-  a.state->FWATER = fw;
-  a.state->FTOTLQ = fl + fw;
+  putFractions(*a.state, fv, fl, fw);
   return true;
 }
 
@@ -467,10 +473,7 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   // water at 7520 kPa and 301.22 K) shared the water anew after the convergence, and the
   // hydrocarbons stood 5e-5 apart in ln f on the model's basis.
   if (shared && water.xw > 0.0) a.XK[w] = water.yw / water.xw;
-  s.FVAPOR = fv;
-  s.FLIQHC = fl;
-  s.FWATER = fw;
-  s.FTOTLQ = fl + fw;
+  putFractions(s, fv, fl, fw);
   return FreeWaterConvergence::Converged;
 }
 
@@ -542,10 +545,7 @@ bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a) {
     a.X[i] = i == w ? xwd : std::max(liquid[i], 0.0) / dryL * (1.0 - xwd);
     if (a.X[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
   }
-  s.FVAPOR = fv;
-  s.FLIQHC = fl;
-  s.FWATER = fw;
-  s.FTOTLQ = fl + fw;
+  putFractions(s, fv, fl, fw);
   flash::MPFRC1() = -1.0;
   flash::MPFRC2() = -1.0;
   return true;
@@ -692,10 +692,7 @@ bool hydrocarbonPairOnOneFooting(flash::IsothermalFlash& a) {
     a.X[i] = i == w ? water.xw : liquid[i] * (1.0 - water.xw);
     a.XK[i] = a.X[i] > 0.0 ? a.Y[i] / a.X[i] : 1.0;
   }
-  s.FVAPOR = fv;
-  s.FLIQHC = fl;
-  s.FWATER = fw;
-  s.FTOTLQ = fl + fw;
+  putFractions(s, fv, fl, fw);
   flash::MPFRC1() = -1.0;
   flash::MPFRC2() = -1.0;
   return true;

@@ -804,17 +804,15 @@ inline std::vector<double> nitrogenButaneFeed() { return {0.3, 0.7}; }
 // hydrocarbon 0.12; methane with n-heptane to n-decane 0.035; water with carbon dioxide 0.19 and
 // with the rest 0.5; the others 0. Its dry feed's upper dew point at 350 K lies near
 // 20,600 kPa.
+// Its components are the rich condensate's above, with water.
 inline const FluidSystem& waterCondensate() {
   static const FluidSystem s{
       "C1-C10 condensate wet",
-      {fixtures::publishedComponent("NITROGEN"), fixtures::publishedComponent("CARBON DIOXIDE"),
-       fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("ETHANE"),
-       fixtures::publishedComponent("PROPANE"), isobutane(),
-       fixtures::publishedComponent("N-BUTANE"), fixtures::publishedComponent("ISOPENTANE"),
-       fixtures::publishedComponent("N-PENTANE"), fixtures::publishedComponent("N-HEXANE"),
-       fixtures::publishedComponent("N-HEPTANE"), fixtures::publishedComponent("N-OCTANE"),
-       fixtures::publishedComponent("N-NONANE"), fixtures::publishedComponent("N-DECANE"),
-       fixtures::publishedComponent("WATER")},
+      [] {
+        std::vector<fixtures::ComponentSpec> c = richGasCondensate().components;
+        c.push_back(fixtures::publishedComponent("WATER"));
+        return c;
+      }(),
       fluid_systems::packedPairs(15, [](std::size_t i, std::size_t j) {
         if (i == 14) return j == 1 ? 0.19 : 0.5;
         if (j == 0) return i == 1 ? -0.017 : i == 2 ? 0.031 : 0.06;
