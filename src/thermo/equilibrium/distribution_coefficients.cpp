@@ -61,7 +61,8 @@ DistributionScratch distributionScratch;
 
 }  // namespace
 
-// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+namespace {
+
 // The slots under which the evaluations of the two liquids keep their mixing sums
 // (keepLiquidMixing), -1 for none.
 std::array<std::int32_t, 2> liquidMixingSlots = {-1, -1};
@@ -69,6 +70,9 @@ std::array<std::int32_t, 2> liquidMixingSlots = {-1, -1};
 // 0, 0 for all (coefficientsOfPairAlone).
 std::array<std::int32_t, 2> pairAlone = {0, 0};
 
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::distributionCoefficients() {
   distributionScratch = {};
   liquidMixingSlots = {-1, -1};
@@ -229,8 +233,6 @@ void correlationCoefficients(std::size_t n, double t, double p, const Distributi
   }
 }
 
-// Steps 3-4: the fugacity or activity coefficients of the two liquids (a liquid ISKIP
-// skipped) and K_D of their ratio; the status of the fugacity routine.
 // The cubic route's slot for the sums of one liquid's evaluation, none again on every exit.
 class KeptMixingSlot {
  public:
@@ -240,6 +242,9 @@ class KeptMixingSlot {
   KeptMixingSlot& operator=(const KeptMixingSlot&) = delete;
 };
 
+// Steps 3-4: the fugacity or activity coefficients of the two liquids (a liquid ISKIP
+// skipped) and K_D of their ratio, of the components asked for (coefficientsOfPairAlone);
+// the status of the fugacity routine.
 std::int32_t liquidCoefficients(DistributionMode m, std::int32_t ncomp, double p, double t,
                                 std::span<double> xa, std::span<double> xb, double& za, double& zb,
                                 std::int32_t iskip, const DistributionOutputs& out) {
