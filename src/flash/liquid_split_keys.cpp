@@ -29,10 +29,61 @@ bool present(std::span<const double> z, std::int32_t i) {
   return z[static_cast<std::size_t>(i - 1)] > kFeedPresent;
 }
 
+bool ownCoefficients(const Liquids& liquids);
+
+// From this many components the seeded pairs give their own coefficients alone: below it
+// the last pair's evaluation again in full costs more than the pairs save.
+constexpr std::int32_t kPairAloneComponents = 10;
+
+// The evaluations of the seeded pairs of a key search, each reading one or two components'
+// coefficients: where the liquids' coefficients are their own, each gives those of its pair
+// alone (equilibrium::coefficientsOfPairAlone), the others' exponentials not taken (19,900
+// pairs of a scan at 200 components, three exponentials a component of each). finish()
+// evaluates the last pair again in full, so that the liquids, their coefficients and what
+// KCLLIQ keeps of them are as a search of full evaluations leaves them.
+class PairEvaluations {
+ public:
+  PairEvaluations(Liquids& liquids, double eps)
+      : liquids_(liquids),
+        eps_(eps),
+        alone_(liquids.nc >= kPairAloneComponents && ownCoefficients(liquids)) {}
+  PairEvaluations(const PairEvaluations&) = delete;
+  PairEvaluations& operator=(const PairEvaluations&) = delete;
+  ~PairEvaluations() { equilibrium::coefficientsOfPairAlone(0, 0); }
+
+  // Liquid 1 nearly pure OWN with a trace of OTHER, liquid 2 the reverse, evaluated; false
+  // where KCLLIQ failed.
+  bool evaluate(std::int32_t own, std::int32_t other) {
+    last_ = {own, other};
+    if (alone_) equilibrium::coefficientsOfPairAlone(own, other);
+    const bool good = seeded(own, other);
+    equilibrium::coefficientsOfPairAlone(0, 0);
+    partial_ = alone_;
+    return good;
+  }
+  void finish() {
+    if (partial_) seeded(last_[0], last_[1]);
+    partial_ = false;
+  }
+
+ private:
+  bool seeded(std::int32_t own, std::int32_t other) {
+    seed(liquids_.xl1, own, other, eps_);
+    seed(liquids_.xl2, other, own, eps_);
+    return liquids_.evaluate();
+  }
+  Liquids& liquids_;
+  double eps_;
+  bool alone_;
+  bool partial_ = false;  // the last evaluation gave its pair's coefficients alone
+  std::array<std::int32_t, 2> last_{};
+};
+
 // The first key k1 over the component pairs; 0 when no ratio exceeds 1. FAILED is set when
 // KCLLIQ fails.
 std::int32_t firstKeyOfPairs(Liquids& liquids, KeyRule rule, std::span<const double> z, double eps,
                              bool& failed) {
+  PairEvaluations pairs(liquids, eps);
   std::int32_t k1 = 0;
   double best = 1.0;
   const auto consider = [&](double ratio, std::int32_t component) {
@@ -45,9 +96,8 @@ std::int32_t firstKeyOfPairs(Liquids& liquids, KeyRule rule, std::span<const dou
     if (!present(z, j)) continue;
     for (std::int32_t i = 1; i < j; ++i) {
       if (!present(z, i)) continue;
-      seed(liquids.xl1, i, j, eps);
-      seed(liquids.xl2, j, i, eps);
-      if (!liquids.evaluate()) {
+      if (!pairs.evaluate(i, j)) {
+        pairs.finish();
         failed = true;
         return 0;
       }
@@ -58,6 +108,7 @@ std::int32_t firstKeyOfPairs(Liquids& liquids, KeyRule rule, std::span<const dou
       consider(1.0 / dj, j);
     }
   }
+  pairs.finish();
   return k1;
 }
 
@@ -86,6 +137,15 @@ void seedSolvent(std::span<double> x, const std::vector<std::int32_t>& held, std
 
 enum class SolventScan { Found, Failed, NotSeparable };
 
+// The slots of the liquids' mixing sums, none again on every exit of the scan.
+class KeptSeedMixing {
+ public:
+  KeptSeedMixing() = default;
+  ~KeptSeedMixing() { equilibrium::keepLiquidMixing(-1, -1); }
+  KeptSeedMixing(const KeptSeedMixing&) = delete;
+  KeptSeedMixing& operator=(const KeptSeedMixing&) = delete;
+};
+
 // The distribution coefficient of two liquids' coefficients A and B, B / A, held within the
 // bounds the evaluation holds it to (ln within +-kMaxLnK): beside a nearly pure water the
 // heaviest cuts of a 200-component oil reach some 4e30, beyond exp(70), and read unbounded the
@@ -108,10 +168,14 @@ SolventScan firstKeyOfSolvents(Liquids& liquids, KeyRule rule,
   const std::size_t h = held.size();
   std::vector<double>& phi = solventCoefficients;
   if (phi.size() < h * h) phi.resize(h * h);
+  // The liquids' mixing sums depend on the temperature and the seeds alone: each seed keeps
+  // them under its own slot for the scans at the other pressures of a search.
+  const KeptSeedMixing keptMixing;
   for (std::size_t s = 0; s < h; s += 2) {
     const std::size_t s2 = std::min(s + 1, h - 1);
     seedSolvent(liquids.xl1, held, s, eps);
     seedSolvent(liquids.xl2, held, s2, eps);
+    equilibrium::keepLiquidMixing(static_cast<std::int32_t>(s), static_cast<std::int32_t>(s2));
     if (!liquids.evaluate()) return SolventScan::Failed;
     for (std::size_t k = 0; k < h; ++k) {
       const std::size_t c = static_cast<std::size_t>(held[k] - 1);
@@ -348,6 +412,7 @@ bool partnerOf(Liquids& liquids, KeyRule rule, std::span<const double> z, std::i
   double smallest = 1.0;
   double smallestPerFeed = kAlternativeLimit;
   std::int32_t last = 0;
+  PairEvaluations pairs(liquids, eps);
   for (std::int32_t i = 1; i <= liquids.nc; ++i) {
     if (i == k1 || !present(z, i)) continue;
     double di = 0.0;
@@ -360,7 +425,10 @@ bool partnerOf(Liquids& liquids, KeyRule rule, std::span<const double> z, std::i
         choice.partner = i;
         break;
       }
-      if (!liquids.evaluate()) return false;
+      if (!pairs.evaluate(k1, i)) {
+        pairs.finish();
+        return false;
+      }
       last = i;
       di = liquids.d(i);
       if (keepable) now.d[static_cast<std::size_t>(i - 1)] = di;
@@ -381,6 +449,7 @@ bool partnerOf(Liquids& liquids, KeyRule rule, std::span<const double> z, std::i
     seed(liquids.xl2, kept.last, k1, eps);
     return liquids.evaluate();
   }
+  pairs.finish();
   kept.held = false;
   if (keepable) {
     now.held = true;

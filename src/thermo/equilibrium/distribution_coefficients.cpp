@@ -1,5 +1,6 @@
 // KCLLIQ: distribution coefficients between two given liquids.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 #include "methods/methods.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/fugacity_routes.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
@@ -59,8 +61,23 @@ DistributionScratch distributionScratch;
 
 }  // namespace
 
+namespace {
+
+// The slots under which the evaluations of the two liquids keep their mixing sums
+// (keepLiquidMixing), -1 for none.
+std::array<std::int32_t, 2> liquidMixingSlots = {-1, -1};
+// The components whose coefficients the evaluations of the two liquids give (1-based), or
+// 0, 0 for all (coefficientsOfPairAlone).
+std::array<std::int32_t, 2> pairAlone = {0, 0};
+
+}  // namespace
+
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::distributionCoefficients() { distributionScratch = {}; }
+void kept_values::distributionCoefficients() {
+  distributionScratch = {};
+  liquidMixingSlots = {-1, -1};
+  pairAlone = {0, 0};
+}
 
 namespace {
 
@@ -216,8 +233,18 @@ void correlationCoefficients(std::size_t n, double t, double p, const Distributi
   }
 }
 
+// The cubic route's slot for the sums of one liquid's evaluation, none again on every exit.
+class KeptMixingSlot {
+ public:
+  explicit KeptMixingSlot(std::int32_t slot) { fugacity_internal::keepMixingUnder(slot); }
+  ~KeptMixingSlot() { fugacity_internal::keepMixingUnder(-1); }
+  KeptMixingSlot(const KeptMixingSlot&) = delete;
+  KeptMixingSlot& operator=(const KeptMixingSlot&) = delete;
+};
+
 // Steps 3-4: the fugacity or activity coefficients of the two liquids (a liquid ISKIP
-// skipped) and K_D of their ratio; the status of the fugacity routine.
+// skipped) and K_D of their ratio, of the components asked for (coefficientsOfPairAlone);
+// the status of the fugacity routine.
 std::int32_t liquidCoefficients(DistributionMode m, std::int32_t ncomp, double p, double t,
                                 std::span<double> xa, std::span<double> xb, double& za, double& zb,
                                 std::int32_t iskip, const DistributionOutputs& out) {
@@ -227,6 +254,10 @@ std::int32_t liquidCoefficients(DistributionMode m, std::int32_t ncomp, double p
   const auto absent = [&](std::size_t k) {
     return !rigorousSeen && k < out.iflag.size() && out.iflag[k] == 0;
   };
+  const auto wanted = [](std::size_t k) {
+    const auto c = static_cast<std::int32_t>(k + 1);
+    return pairAlone[0] == 0 || c == pairAlone[0] || c == pairAlone[1];
+  };
   std::int32_t istat = 0;
   for (int liquid = 1; liquid <= 2; ++liquid) {
     if (iskip == liquid) continue;
@@ -234,10 +265,12 @@ std::int32_t liquidCoefficients(DistributionMode m, std::int32_t ncomp, double p
     services::NORMLZ(ncomp, x);
     std::vector<double>& lnphi = liquid == 1 ? s.lnphi1 : s.lnphi2;
     std::int32_t numerical = 0;
+    const KeptMixingSlot slot(liquidMixingSlots[liquid == 1 ? 0 : 1]);
     FLCALC(ncomp, x, std::span<double>(lnphi.data(), n), t, p, liquid == 1 ? za : zb, 0, 0,
            out.iflag, 0, istat, numerical);
     if (istat != 0) break;
     for (std::size_t k = 0; k < n; ++k) {
+      if (!wanted(k)) continue;
       double phi = 1.0;
       if (!absent(k)) {
         phi = m == DistributionMode::Fugacity
@@ -285,6 +318,12 @@ void userCoefficients(std::int32_t ncomp, double p, double t, std::span<double> 
 }
 
 }  // namespace
+
+void keepLiquidMixing(std::int32_t slotA, std::int32_t slotB) {
+  liquidMixingSlots = {slotA, slotB};
+}
+
+void coefficientsOfPairAlone(std::int32_t i, std::int32_t j) { pairAlone = {i, j}; }
 
 void KCLLIQ(std::span<std::int32_t> iflag, std::int32_t mode, std::int32_t ncomp, std::int32_t nck,
             double p, double t, std::span<double> xa, std::span<double> xb,

@@ -104,6 +104,21 @@ CubicFugacityTerms& cubicTermsFor(std::size_t n) {
   return w;
 }
 
+// The classical mixing sums (values only) of the liquids KCLLIQ evaluates under a slot
+// (keepMixingUnder), each with what it was formed from. The sums are those the rule forms
+// from these inputs, so a slot served again gives them to the last bit. Every problem open
+// forgets them: the terms' value forms are counted from it again.
+struct KeptMixing {
+  bool held = false;
+  std::int64_t termValueForms = 0;
+  std::int32_t code = 0, nc = 0;
+  std::vector<double> x, sqrta, b;  // the inputs
+  double a = 0.0, bm = 0.0;
+  std::vector<double> abar, bbar;  // the sums
+};
+std::vector<KeptMixing> keptMixings;
+std::int32_t keptMixingSlot = -1;
+
 [[noreturn]] void shortIntegers(std::string_view routine, std::int32_t need) {
   services::ERRITM("NEEDED", need);
   services::ERRITM("HAVE", LDSTAT.integerLength1);
@@ -310,6 +325,41 @@ void excessMixture(const RouteCall& c, Rule rule, const BlockLayout& l, CubicFug
   pure::excessRule(q, e, r);
 }
 
+// The classical rule's values into R from the slot keptMixingSlot where it holds them for
+// the same inputs, else formed by the rule and kept there.
+void keptClassicalValues(const RouteCall& c, const pure::CubicTerms& held,
+                         std::span<const double> cov, const pure::MixingRequest& q,
+                         pure::MixingResult& r) {
+  const auto slot = static_cast<std::size_t>(keptMixingSlot);
+  if (keptMixings.size() <= slot) keptMixings.resize(slot + 1);
+  KeptMixing& m = keptMixings[slot];
+  const std::size_t n = static_cast<std::size_t>(c.nc);
+  const std::int64_t forms = pure::heldCubicTermValueForms();
+  const auto same = [n](const std::vector<double>& kept, std::span<const double> now) {
+    return kept.size() == n && std::equal(kept.begin(), kept.end(), now.begin());
+  };
+  if (m.held && m.termValueForms == forms && m.code == c.code && m.nc == c.nc &&
+      same(m.x, c.x) && same(m.sqrta, held.sqrta) && same(m.b, cov)) {
+    r.a = m.a;
+    r.b = m.bm;
+    std::copy(m.abar.begin(), m.abar.end(), r.abar.begin());
+    std::copy(m.bbar.begin(), m.bbar.end(), r.bbar.begin());
+    return;
+  }
+  pure::classicalRule(q, r);
+  m.held = true;
+  m.termValueForms = forms;
+  m.code = c.code;
+  m.nc = c.nc;
+  m.x.assign(c.x.begin(), c.x.begin() + static_cast<std::ptrdiff_t>(n));
+  m.sqrta.assign(held.sqrta.begin(), held.sqrta.begin() + static_cast<std::ptrdiff_t>(n));
+  m.b.assign(cov.begin(), cov.begin() + static_cast<std::ptrdiff_t>(n));
+  m.a = r.a;
+  m.bm = r.b;
+  m.abar.assign(r.abar.begin(), r.abar.begin() + static_cast<std::ptrdiff_t>(n));
+  m.bbar.assign(r.bbar.begin(), r.bbar.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 // 4. The mixing rule of the code, into the route's kept arrays.
 void mixRule(const RouteCall& c, Rule rule, const BlockLayout& l, CubicFugacityTerms& w,
              const pure::CubicTerms& held, pure::MixingResult& r) {
@@ -328,6 +378,10 @@ void mixRule(const RouteCall& c, Rule rule, const BlockLayout& l, CubicFugacityT
   };
   switch (rule) {
     case Rule::Classical:
+      if (c.level == 1 && keptMixingSlot >= 0) {
+        keptClassicalValues(c, held, cov, quadratic(0.0, k1), r);
+        return;
+      }
       pure::classicalRule(quadratic(0.0, k1), r);
       return;
     case Rule::Flagged: {
@@ -411,6 +465,8 @@ void storeDerivatives(const RouteCall& c, const pure::RootResult& root, bool ass
 }  // namespace
 
 bool hasCubicRoute(std::int32_t code) { return ruleOf(code) != Rule::None; }
+
+void keepMixingUnder(std::int32_t slot) { keptMixingSlot = slot; }
 
 bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
   const Rule rule = ruleOf(c.code);
@@ -500,6 +556,10 @@ bool groupModelWordsHeld(std::int32_t nc, std::int32_t integerSector, std::int32
 }
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::fugacityCubic() { fugacity_internal::cubicTerms = {}; }
+void kept_values::fugacityCubic() {
+  fugacity_internal::cubicTerms = {};
+  fugacity_internal::keptMixings.clear();
+  fugacity_internal::keptMixingSlot = -1;
+}
 
 }  // namespace equilibrium

@@ -60,6 +60,13 @@ struct RouteCall {
   bool rootOfCubic = false;
 };
 
+// The slot under which the cubic route keeps the classical mixing sums of the liquid it
+// evaluates next (values only), or -1 for none: KCLLIQ sets it for the nearly pure liquids of
+// the liquid-liquid key scan, which a search at one temperature evaluates again at every
+// pressure. A slot's sums serve again only for the same composition, pure-component terms and
+// covolumes, pair terms (pure::heldCubicTermValueForms), method code and count.
+void keepMixingUnder(std::int32_t slot);
+
 // The cubic route of CODE from the held block (LDSTAT): pure-component terms (EOSTWU) and pair
 // terms k = A + B/T + C/T^2 from the block's term cache (pure::heldCubicTerms), the code's
 // mixing rule and the root of the phase (EOSZRT, or

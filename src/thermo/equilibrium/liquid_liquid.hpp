@@ -59,6 +59,22 @@ void KCVLLE(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
             std::int32_t& ierr, double fy, double fx, std::span<std::int32_t> iflag,
             std::int32_t reserved, std::int32_t& ifugst);
 
+// The liquids of the next calls of KCLLIQ keep their mixing sums: liquid A's under SLOTA, B's
+// under SLOTB (-1: none), and an evaluation of the same composition at the same temperature
+// under a slot takes them again instead of forming them (for the classical rule, values only;
+// the same sums to the last bit). The liquid-liquid key scan seeds the same nearly pure liquids
+// at every pressure of a search at one temperature; it sets the slots around its evaluations
+// and sets both to -1 after them.
+void keepLiquidMixing(std::int32_t slotA, std::int32_t slotB);
+
+// The next calls of KCLLIQ in modes 0 and 1 give PHIA, PHIB and KD of components I and J
+// alone (1-based), the others' words left as they were; 0, 0 again for all. The same values
+// to the last bit for those two: the key searches of the liquid-liquid split read one or two
+// components' coefficients from each of some thousands of seeded pairs. Only for a set whose
+// coefficients are the liquids' own (no correction by the stored split, no correlation after
+// them, which read every component's).
+void coefficientsOfPairAlone(std::int32_t i, std::int32_t j);
+
 // KCLLIQ modes.
 enum class DistributionMode : std::int32_t {
   Fugacity = 0,         // fugacity coefficients of the two liquids

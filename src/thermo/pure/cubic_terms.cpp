@@ -41,6 +41,11 @@ struct HeldTerms {
   std::int32_t nc = 0;
   std::size_t copied = 0;  // reals of the block copied when they were formed
   std::int64_t evaluations = 0;
+  // Evaluations that may have given other values than the last: all but those at a higher
+  // level of the same block, code, count, kinds of terms and temperature to the last bit.
+  std::int64_t valueForms = 0;
+  bool pureTerms = false, pairTerms = false, storesK = false;
+  std::int32_t groups = 0;
   std::size_t sizedFor = 0, pairsSizedFor = 0;  // the counts the arrays hold at least
 };
 HeldTerms heldTerms;
@@ -150,6 +155,15 @@ CubicTerms heldCubicTerms(const CubicTermsCall& c) {
                    w.code == c.code && w.nc == c.nc && w.copied >= c.words &&
                    sameTemperature(CORSTO.real(storedT), c.t);
   if (!hit) {
+    const bool higherLevelOnly =
+        caching && valid == kStored && w.formed && w.code == c.code && w.nc == c.nc &&
+        w.copied >= c.words && CORSTO.real(storedT) == c.t && w.pureTerms == c.pureTerms &&
+        w.pairTerms == c.pairTerms && w.storesK == c.storesK && w.groups == c.groups;
+    if (!higherLevelOnly) ++w.valueForms;
+    w.pureTerms = c.pureTerms;
+    w.pairTerms = c.pairTerms;
+    w.storesK = c.storesK;
+    w.groups = c.groups;
     // The block as it is now, through one checked view of its first sector.
     const std::span<double> copy(w.block.data(), c.words);
     CORSTO.reals(LDSTAT.realSector1 + 1, static_cast<std::int32_t>(c.words)).copyTo(copy);
@@ -199,5 +213,7 @@ CubicTerms heldCubicTerms(const CubicTermsCall& c) {
 void forgetHeldCubicTerms() { heldTerms.formed = false; }
 
 std::int64_t heldCubicTermsEvaluations() { return heldTerms.evaluations; }
+
+std::int64_t heldCubicTermValueForms() { return heldTerms.valueForms; }
 
 }  // namespace pure

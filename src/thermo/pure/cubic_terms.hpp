@@ -63,4 +63,10 @@ void forgetHeldCubicTerms();
 // Evaluations of the terms since the last problem open (tests and timing).
 std::int64_t heldCubicTermsEvaluations();
 
+// Counts the evaluations whose values may differ from the last one's: an evaluation at a
+// higher level of the same block, code, count and kinds of terms at the same temperature to the
+// last bit (a term cache kept at a lower level) gives the same values and is not counted.
+// While it stands still the values of the terms are those they were.
+std::int64_t heldCubicTermValueForms();
+
 }  // namespace pure

@@ -12,6 +12,7 @@
 #include "methods/methods.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
+#include "thermo/equilibrium/fugacity_routes.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -175,6 +176,69 @@ TEST_F(CubicTermCache, WriterOfTheBlockClearsTheValidFlag) {
                                    methods::LDSTAT.length};
   EXPECT_EQ(run({Routine::Vapour, 330.0, 2000.0, 0, true}).values, changedVapour.values);
   EXPECT_EQ(run({Routine::Density, 330.0, 2000.0, 0, false}).values, changedDensity.values);
+}
+
+// The liquids evaluated under a slot of kept mixing sums (the liquid-liquid key scan's nearly
+// pure liquids, evaluated again at every pressure of a search at one temperature): call by call
+// the results of the same call without a slot and with the cache cold, whether the slot's sums
+// serve (the same composition and terms at another pressure, or after the terms were formed
+// again at a higher level) or not (another composition, temperature or block). The terms'
+// value count moves exactly where their values may have changed.
+TEST_F(CubicTermCache, LiquidsKeptUnderASlotGiveTheColdResults) {
+  const std::vector<double> a = {0.98, 0.01, 0.01}, b = {0.01, 0.01, 0.98};
+  constexpr double t1 = 330.0, t2 = 331.5;
+  struct KeptStep {
+    std::int32_t slot;  // -1: a vapour call at level 4, no slot
+    const std::vector<double>* x;
+    double t, p;
+    bool newValues;  // the terms' values formed again
+    bool writeBlock;  // a pair coefficient written into the block before the call
+  };
+  const std::vector<KeptStep> steps = {
+      {0, &a, t1, 2000.0, true, false},   // formed and kept
+      {0, &a, t1, 300.0, false, false},   // another pressure: served
+      {1, &b, t1, 2000.0, false, false},  // the other slot
+      {-1, &a, t1, 2000.0, false, false},  // the terms formed again at level 4, same values
+      {0, &a, t1, 5000.0, false, false},  // served after them
+      {0, &b, t1, 2000.0, false, false},  // another composition under slot 0
+      {0, &b, t2, 2000.0, true, false},   // another temperature
+      {1, &b, t2, 2000.0, false, false},  // slot 1's composition at the new temperature
+      {1, &b, t2, 2000.0, true, true},    // the block's pair coefficient changed
+  };
+  // The call of step S, its liquid under its slot where KEPT.
+  const auto call = [](const KeptStep& s, bool kept) {
+    if (s.slot < 0) return run({Routine::Vapour, s.t, s.p, 100, true});
+    Outcome o;
+    o.values.assign(3, 0.0);
+    const std::vector<std::int32_t> flags(3, 1);
+    std::int32_t status = 0, numerical = 0;
+    equilibrium::fugacity_internal::keepMixingUnder(kept ? s.slot : -1);
+    equilibrium::FLCALC(3, *s.x, o.values, s.t, s.p, o.z, 0, 0, flags, 0, status, numerical);
+    equilibrium::fugacity_internal::keepMixingUnder(-1);
+    return o;
+  };
+  const auto writeBlock = [] {
+    CORSTO.setReal(methods::LDSTAT.realSector1 + pure::cubicblock::pairs(3), 0.08);
+    cacheWord(101, 1) = 0;
+  };
+  // The cold results: no slot, the valid flag cleared before each call.
+  holdShared(101);
+  std::vector<Outcome> cold;
+  for (const KeptStep& s : steps) {
+    if (s.writeBlock) writeBlock();
+    cacheWord(101, 1) = 0;
+    cold.push_back(call(s, false));
+  }
+  holdShared(101);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k + 1));
+    if (steps[k].writeBlock) writeBlock();
+    const std::int64_t before = pure::heldCubicTermValueForms();
+    const Outcome warm = call(steps[k], true);
+    EXPECT_EQ(pure::heldCubicTermValueForms() - before, steps[k].newValues ? 1 : 0);
+    EXPECT_EQ(warm.values, cold[k].values);
+    EXPECT_EQ(warm.z, cold[k].z);
+  }
 }
 
 }  // namespace
