@@ -766,6 +766,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * model's: where the model's split or lone liquid holds again it answers, so the fraction may
  * jump at those edges (a gas condensate with 0.2 % water at 350 K: the model's V 0.844 at
  * 19,606 kPa, 0.922 on one footing at 19,608; 0.961 at 20,210 kPa, one liquid at 20,215).
+ * The same split answers a lone hydrocarbon liquid beside free water that the naming rule
+ * calls a vapour where the model's vapour does not stand.
  * The check models the method sets whose K-values (and liquid-liquid K-values, where named)
  * come from the library's own cubic equations of state (codes 101, 102, 108, 111, 114, 116,
  * 117, 121, 122, 124, 502, 503 and 510 to 512, option digit other than 4). A set it does not

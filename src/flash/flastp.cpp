@@ -687,15 +687,20 @@ void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& en
 // a second liquid (-110 through VFLASH). The names come before the balance is held: a renamed
 // phase beside free water takes its new name's saturated water and the free water the rest,
 // so the named answer must still balance each component to kAnswerBalance of the feed, or it
-// is refused as any answer off the balance is.
-void nameAtExit(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
+// is refused as any answer off the balance is. A free-water answer its name refutes (not for
+// a second liquid, which stays refused) is answered on one footing where that split stands,
+// as a refused route is: the model's lone liquid of carbon dioxide / methane / n-pentane with
+// 5 % water at 390 K, 9545-10,105 kPa, is a vapour by the rule, and that vapour at the
+// hydrocarbons' partial pressure splits.
+void nameAtExit(IsothermalFlash& a, const EntryValues& entry, const RouterSet& set) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
   const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Name);
-  if (takeVerdict(a, entry, liquidLiquid, v, "TWO LIQUIDS WITHOUT A VAPOUR ESTIMATE") ==
+  if (takeVerdict(a, entry, set.liquidLiquid, v, "TWO LIQUIDS WITHOUT A VAPOUR ESTIMATE") ==
       Taken::Refused) {
+    if (v == SplitVerdict::Unstable) answerPairOnOneFooting(a, set, entry);
     return;
   }
-  if (unbalanced(a, liquidLiquid)) refuseAnswer(a, entry, liquidLiquid, "OFF BALANCE");
+  if (unbalanced(a, set.liquidLiquid)) refuseAnswer(a, entry, set.liquidLiquid, "OFF BALANCE");
 }
 
 // The two liquids of a solved answer's split come back in one order, whichever flash split them
@@ -777,7 +782,7 @@ void FLASTP(IsothermalFlash& a) {
   if (routerChecksAnswers()) {
     judgeAtExit(a, set, entry, !checkedAlready, run.familyRan, run.route == Route::Flasht,
                 threshold, threePhaseLevel);
-    nameAtExit(a, entry, set.liquidLiquid);
+    nameAtExit(a, entry, set);
   }
   // 18c. The two liquids of a split in the one order every route gives them.
   orderSplitLiquids(a, set.liquidLiquid);

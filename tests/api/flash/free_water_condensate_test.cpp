@@ -23,6 +23,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "one_footing_judge.hpp"
 #include "outside_feeds.hpp"
+#include "outside_feeds_more.hpp"
 #include "routed_problem.hpp"
 #include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -40,15 +41,17 @@ constexpr double kT = 350.0;
 
 const fluid_systems::FluidSystem& fluid() { return outside_feeds::waterCondensate(); }
 
-// The condensate's set that decants its water, on route R, opened through the exports; closed
-// at the end of its scope.
+// The set of the system S (its water last) that decants its water, its stream the feed Z at T
+// K, on route R, opened through the exports; closed at the end of its scope. By default the
+// condensate's.
 class Opened {
  public:
-  explicit Opened(const exports_test::NamedRoute& r) {
+  explicit Opened(const exports_test::NamedRoute& r, const fluid_systems::FluidSystem& s = fluid(),
+                  double t = kT,
+                  const std::vector<double>& z = outside_feeds::waterCondensateFeed()) {
     fixtures::ProblemDescription d = exports_test::routedProblem(
-        "fwcond", fluid().components, fluid().kij, kT, 19000.0,
-        outside_feeds::waterCondensateFeed(), {r.liquidLiquid, r.switch41, r.switch45});
-    exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
+        "fwcond", s.components, s.kij, t, 19000.0, z, {r.liquidLiquid, r.switch41, r.switch45});
+    exports_test::decantFreeWater(d, static_cast<std::int32_t>(s.components.size()));
     fixtures::buildProblem(dir_.path(), d);
     opened_ = exports_test::openThroughExport(dir_, "fwcond") == 0;
   }
@@ -138,6 +141,42 @@ TEST(FreeWaterCondensateBand, EveryRouteAnswersTheBandBesideTheUpperDewPoint) {
       ASSERT_EQ(fv.size(), kWater);
       ASSERT_EQ(fl.size(), kWater);
       for (std::size_t i = 0; i < kWater; ++i) EXPECT_NEAR(fv[i], fl[i], 1e-6L) << i;
+    }
+  }
+}
+
+// The carbon dioxide flood's fluid with 5 % and 40 % water (outside_feeds_more.hpp) beside its
+// free water, some 1000 kPa below its hydrocarbons' dew point, where the dry hydrocarbons split
+// into a vapour of 0.79-0.97 of them and a liquid (at 390 K from some 9545 to 10,105 kPa, at
+// 9663.6 kPa from 388.25 to 394.5 K). The model's flash holds one hydrocarbon liquid there, a
+// vapour by the rule of the names, and the model's vapour at the hydrocarbons' partial pressure
+// splits: every free-water route refused the states, -101 (-110 at 389.75 K on three routes).
+// They are answered on one footing: the dry feed's split at P, the lighter the vapour, the
+// water each phase holds beside free water. Each state is refused on the old code.
+TEST(FreeWaterCondensateBand, TheFloodFluidsLoneLiquidNamedAVapourGivesWayToTheDrySplit) {
+  testing_support::StopThrows stop;
+  const fluid_systems::FluidSystem& flood = outside_feeds::carbonDioxideFloodWater();
+  struct FloodState {
+    double water, t, p;  // mole fraction, K, kPa
+  };
+  std::vector<FloodState> states{{0.05, 390.0, 9663.6},  {0.05, 390.0, 10000.0},
+                                 {0.05, 389.75, 9663.6}, {0.05, 394.5, 9663.6},
+                                 {0.40, 390.0, 10000.0}};
+  // Under the sanitizers one state of each water.
+  if (testing_support::kInstrumented) states = {states[1], states[4]};
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    SCOPED_TRACE(r.name);
+    for (const FloodState& s : states) {
+      SCOPED_TRACE(std::to_string(s.water) + " water, " + std::to_string(s.t) + " K, " +
+                   std::to_string(s.p) + " kPa");
+      const std::vector<double> z = outside_feeds::carbonDioxideFloodWaterFeed(s.water);
+      const Opened route(r, flood, s.t, z);
+      ASSERT_TRUE(route.opened());
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(1, s.t, s.p, z);
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "no route prints a line";
+      one_footing_judge::expectSplitOnOneFooting(c, flood, z);
+      EXPECT_GT(c.fw, 0.0) << "the water the phases do not hold is free water";
     }
   }
 }

@@ -1,0 +1,31 @@
+// More feeds of the outside checks that no other test holds (outside_feeds.hpp holds the
+// first): pure-component constants the fixtures' (tests/fixtures/published_components.cpp),
+// pair coefficients of the size tabulated for this equation.
+#pragma once
+
+#include <vector>
+
+#include "support/fluid_systems.hpp"
+
+namespace outside_feeds {
+
+// A carbon dioxide flood's fluid with water: carbon dioxide / methane / n-pentane / water.
+// Carbon dioxide with methane 0.10, with n-pentane 0.12; methane / n-pentane 0.02; water with
+// carbon dioxide 0.19, with each hydrocarbon 0.5. The dry hydrocarbons 0.55 / 0.15 / 0.30
+// have their critical point near 378.1 K and 11,004.5 kPa.
+inline const fluid_systems::FluidSystem& carbonDioxideFloodWater() {
+  static const fluid_systems::FluidSystem s{
+      "CO2/C1/nC5/H2O flood",
+      fluid_systems::published({"CARBON DIOXIDE", "METHANE", "N-PENTANE", "WATER"}),
+      {0.10,              // methane
+       0.12, 0.02,        // n-pentane
+       0.19, 0.5, 0.5}};  // water
+  return s;
+}
+// The flood's hydrocarbons 0.55 / 0.15 / 0.30 with a mole fraction WATER of water.
+inline std::vector<double> carbonDioxideFloodWaterFeed(double water) {
+  const double dry = 1.0 - water;
+  return {0.55 * dry, 0.15 * dry, 0.30 * dry, water};
+}
+
+}  // namespace outside_feeds
