@@ -57,6 +57,10 @@ constexpr double kBubbleSplitTolerance = 1e-13;
 constexpr int kBubbleTrialSteps = 5000;
 constexpr double kBubbleTrialTolerance = 1e-13;
 constexpr double kBubbleTrialTrivial = 1e-4;
+// How near the gas a dew point's trial is that gas where the point is sought again beside a
+// mixture's critical point (incipientPhaseBoundary), and the nearness in force.
+constexpr double kBubbleTrialTrivialNearCritical = 1e-5;
+double trialTrivial = kBubbleTrialTrivial;
 // The moves (relative) outward from the start that bracket the zero, and the relative width
 // to which the bracket is narrowed.
 constexpr double kBubbleReaches[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3, 1e-2, 3e-2};
@@ -231,8 +235,8 @@ double vapourTrialLnSum(BubbleState& s, double t, double p) {
   }
   y = s.w;
   normaliseBubblePhase(y, n);
-  if (largestDifference(y, s.xa, n) < kBubbleTrialTrivial) return std::nan("");
-  if (s.twoLiquids && largestDifference(y, s.xb, n) < kBubbleTrialTrivial) return std::nan("");
+  if (largestDifference(y, s.xa, n) < trialTrivial) return std::nan("");
+  if (s.twoLiquids && largestDifference(y, s.xb, n) < trialTrivial) return std::nan("");
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) sum += s.w[i];
   return sum > 0.0 ? std::log(sum) : std::nan("");
@@ -422,6 +426,17 @@ bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double 
 
 namespace {
 
+// While an object of this type lives, lower() takes only a trial within
+// kBubbleTrialTrivialNearCritical of the feed for the feed, not one within kBubbleTrialTrivial.
+class NearCriticalTrials {
+ public:
+  NearCriticalTrials() = default;
+  ~NearCriticalTrials() { trialTrivial = kBubbleTrialTrivial; }
+  NearCriticalTrials(const NearCriticalTrials&) = delete;
+  NearCriticalTrials& operator=(const NearCriticalTrials&) = delete;
+  void lower() { trialTrivial = kBubbleTrialTrivialNearCritical; }
+};
+
 // The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
 bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
                             BubbleBoundary& out, const BubbleBoundary* first = nullptr,
@@ -446,14 +461,26 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   const double f0 = bubbleResidual(s, findsP, t, p, x0);
   if (!std::isfinite(f0)) return false;
   BubbleBracket b;
+  NearCriticalTrials nearer;
   if (f0 == 0.0) {
     b = {x0, f0, x0, f0};
   } else {
     work->atStart = s;
     const BubbleState& atStart = work->atStart;
+    // A dew point within a kilopascal of a mixture's critical pressure: the liquid that forms
+    // at the boundary lies within 1e-4 of the gas, f falls to some 1e-15 and the trial is taken
+    // for the gas before f changes sign, so that no zero is bracketed (nitrogen / n-butane
+    // 0.3 / 0.7 at 9157.125 kPa: the liquid forming at 407.38865 K lies 4.6e-5 from the gas,
+    // and the dew temperature was refused from most starts). The search back is taken once
+    // more, and the narrowing after it, with only a trial within
+    // kBubbleTrialTrivialNearCritical of the gas taken for it. Not for a bubble point: beside
+    // a dew point below the critical pressure a lighter trial within 1e-4 of the feed changes
+    // sign by the rounding of f alone, and was answered as a bubble point where there is none.
     if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s, false) &&
         !bracketZero(atStart, findsP, t, p, x0, f0, b, s, true)) {
-      return false;
+      if (!dew) return false;
+      nearer.lower();
+      if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s, true)) return false;
     }
   }
   // Regula falsi, halving the f of an end kept twice running (Illinois). Each trial starts from

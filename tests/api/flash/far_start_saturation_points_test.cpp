@@ -400,8 +400,13 @@ double massDensity(const pr_reference::Cubic& eos, const fluid_systems::FluidSys
 // checked route, judged on the equation: the phase that forms inside the band (the lesser share
 // of the split at INSIDE) is the denser, and followed on the tangent plane it still forms 1e-6
 // of the answer towards INSIDE and no longer 1e-6 beyond; the route's own flash at INSIDE shows
-// a vapour and a liquid. Some 8 s; under the sanitizers each row runs one switch, with and
-// without liquid-liquid K-values, the rows taking the switches in turn.
+// a vapour and a liquid. Nitrogen / n-butane 0.3 / 0.7 again at 9157.125 kPa, within a
+// kilopascal of its critical pressure (some 9157.6 kPa): the liquid that forms at the dew point
+// (407.38865 K) lies 4.6e-5 from the gas, the carry onto the equation took its trial for the gas
+// before its sum changed sign, and from 0.01 K above the point (as from most starts within a
+// kelvin of it) the dew temperature was refused -101 on every checked route. Some 10 s; under
+// the sanitizers each row runs one switch, with and without liquid-liquid K-values, the rows
+// taking the switches in turn.
 TEST(FarStartSaturationPoints, ADewPointIsWhereAVapourFormsItsFirstLiquid) {
   testing_support::StopThrows stop;
   constexpr double kWithin = 1e-6;  // relative: the judging states beside an answer
@@ -424,6 +429,7 @@ TEST(FarStartSaturationPoints, ADewPointIsWhereAVapourFormsItsFirstLiquid) {
       {sour, sourFeed, 5, 10251.0, 168.0, 282.6, 0.0},
       {sour, sourFeed, 5, 10000.0, 285.0, 286.6, 0.0},
       {nitrogenButane, {0.3, 0.7}, 4, 147.3, 40000.0, 0.0103, 0.0},
+      {nitrogenButane, {0.3, 0.7}, 5, 9157.125, 407.3986106, 407.383, 0.0},
   };
   const std::string dewLine =
       " THE SEARCH FROM THE START GIVEN (TEMPIN) FOUND NO DEW POINT: WHERE THE FEED SPLITS "
