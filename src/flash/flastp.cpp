@@ -12,6 +12,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
 #include "flash/flash_state_scope.hpp"
+#include "flash/host_flash.hpp"
 #include "flash/liquid_liquid_arrays.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/router_family.hpp"
@@ -574,10 +575,15 @@ bool answerCheckedAlready(const IsothermalFlash& a, const FamilyRun& run, const 
 // neither), the hydrocarbons split on one footing, both phases at P, as the check on that
 // basis lets stand, answer the state (SplitCheckMode::OneFooting): the water condensate at
 // 350 K was refused -101 and -110 from 19,610 to 20,210 kPa on every route, between a vapour
-// and liquid below and one liquid above. Where no such split stands the refusal stays as it
-// was; an answer so given must still balance.
+// and liquid below and one liquid above. So is a lone liquid the check let stand (its trial a
+// vapour at the partial pressure): a condensate with 5 % water, 15,750 kPa, 405.65-430 K, where
+// the equation holds V 0.79-0.996. Search trials take it too (so they answer the flash at their
+// state), not a phase flashed for its properties (ScopedPhaseFlash). Else nothing changes.
 void answerPairOnOneFooting(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry) {
-  if (a.IFFAIL != kFlashFailed || !atState(a) || set.liquidLiquid ||
+  const double absent = FLTOL(fltol::kAbsent);
+  const bool loneLiquid = a.IFFAIL == kFlashSolved && !(a.state->FVAPOR > absent) &&
+                          a.state->FLIQHC > absent && !ScopedPhaseFlash::active();
+  if ((a.IFFAIL != kFlashFailed && !loneLiquid) || !atState(a) || set.liquidLiquid ||
       polymerSet(set.vle, set.lle) || set.water < 1 || set.water > a.NC || a.NCOMP != a.NC ||
       !(a.Z[static_cast<std::size_t>(set.water - 1)] > 0.0)) {
     return;
