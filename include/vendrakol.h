@@ -762,12 +762,23 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * one footing before any refusal: both phases the equation's at P, water left out, the split
  * the check on that basis lets stand, named as the model names its pairs, each phase holding
  * the water the model's phase of that name holds (its saturated water beside free water, else
- * the feed's water shared at their ratio). Its vapour fraction is the dry equation's, not the
- * model's: where the model's split or lone liquid holds again it answers, so the fraction may
- * jump at those edges (a gas condensate with 0.2 % water at 350 K: the model's V 0.844 at
- * 19,606 kPa, 0.922 on one footing at 19,608; 0.961 at 20,210 kPa, one liquid at 20,215).
- * The same split answers a lone hydrocarbon liquid beside free water that the naming rule
- * calls a vapour where the model's vapour does not stand.
+ * the feed's water shared at their ratio). A lone hydrocarbon liquid that the model's check
+ * lets stand (it takes its trial as the model's vapour at the hydrocarbons' partial pressure,
+ * where that need not split) is answered so too where its dry feed splits at P into a vapour
+ * and a liquid by that naming: carbon dioxide / methane / n-pentane with 0.2 % water at
+ * 10,789 kPa was answered one liquid from 352.5 to 382.5 K, where the dry equation holds a
+ * vapour of up to 0.864. Such a vapour fraction is the dry equation's, not the model's: where
+ * the model's own split holds it answers, so the fraction may jump at that edge (a gas
+ * condensate with 0.2 % water at 350 K: the model's V 0.844 at 19,606 kPa, 0.922 on one
+ * footing at 19,608). The searches (types 2-12) take their trials' answers the same way, so
+ * that a point or fraction they answer is what the flash at its state answers: a bubble point
+ * lies where the dry feed's vapour vanishes where that lies beyond the model's, and a vapour
+ * fraction passed over by such a jump is refused. Where the check of the dry feed no longer
+ * finds a vapour of some 2e-4 of the feed the split ends in a jump to the lone liquid, no
+ * bubble point. VPROPS flashes the phase it is given keeping such a lone liquid: a returned
+ * phase's properties are its own. With liquid-liquid K-values the model's answers stand.
+ * A lone hydrocarbon liquid beside free water that the naming rule calls a vapour, where the
+ * model's vapour does not stand, is answered by the same split.
  * The check models the method sets whose K-values (and liquid-liquid K-values, where named)
  * come from the library's own cubic equations of state (codes 101, 102, 108, 111, 114, 116,
  * 117, 121, 122, 124, 502, 503 and 510 to 512, option digit other than 4). A set it does not

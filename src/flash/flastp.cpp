@@ -12,6 +12,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
 #include "flash/flash_state_scope.hpp"
+#include "flash/host_flash.hpp"
 #include "flash/liquid_liquid_arrays.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/router_family.hpp"
@@ -453,7 +454,6 @@ std::int32_t familyNumber(Family family) {
   return family == Family::ThreePhase ? 3 : family == Family::FreeWater ? 2 : 1;
 }
 
-
 // The method set's codes the router routes by: VLE and LLE its vapour-liquid and
 // liquid-liquid K-value codes, LIQUIDLIQUID whether it names the latter, WATER the problem's
 // free-water component (1-based, 0 none).
@@ -566,18 +566,21 @@ bool answerCheckedAlready(const IsothermalFlash& a, const FamilyRun& run, const 
   return run.route == Route::Flasht && gibbsAnswered(a, set.vle, set.lle);
 }
 
-// A route of a set that decants free water that refused the state at its own T and P (its
-// flash, and the free-water flash after it, found no answer the model's check lets
-// stand), for a feed that holds water: where the model holds no answer (near a critical point
-// of the hydrocarbons its vapour at their partial pressure moves its split off the equation's,
-// and between the fold of that split and the pressure where its lone liquid holds it has
-// neither), the hydrocarbons split on one footing, both phases at P, as the check on that
-// basis lets stand, answer the state (SplitCheckMode::OneFooting): the water condensate at
-// 350 K was refused -101 and -110 from 19,610 to 20,210 kPa on every route, between a vapour
-// and liquid below and one liquid above. Where no such split stands the refusal stays as it
-// was; an answer so given must still balance.
+// A free-water route that refused a wet feed at its own T and P (its flash and the free-water
+// flash after it found no answer the model's check lets stand: near a critical point of the
+// hydrocarbons the model, its vapour at their partial pressure, holds neither a split nor a
+// lone phase past the fold of its split): the hydrocarbons split on one footing, both phases at
+// P, as the check on that basis lets stand (SplitCheckMode::OneFooting), answer the state. The
+// water condensate at 350 K was refused -101 and -110 from 19,610 to 20,210 kPa on every route.
+// So is a lone liquid the check let stand (its trial a vapour at the partial pressure; a
+// condensate with 5 % water at 15,750 kPa, 405.65-430 K, where the equation holds V
+// 0.79-0.996), in search trials too, not in a phase flashed for its properties
+// (ScopedPhaseFlash). Else nothing changes.
 void answerPairOnOneFooting(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry) {
-  if (a.IFFAIL != kFlashFailed || !atState(a) || set.liquidLiquid ||
+  const double absent = FLTOL(fltol::kAbsent);
+  const bool loneLiquid = a.IFFAIL == kFlashSolved && !(a.state->FVAPOR > absent) &&
+                          a.state->FLIQHC > absent && !ScopedPhaseFlash::active();
+  if ((a.IFFAIL != kFlashFailed && !loneLiquid) || !atState(a) || set.liquidLiquid ||
       polymerSet(set.vle, set.lle) || set.water < 1 || set.water > a.NC || a.NCOMP != a.NC ||
       !(a.Z[static_cast<std::size_t>(set.water - 1)] > 0.0)) {
     return;
@@ -680,18 +683,16 @@ void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& en
 }
 
 // The names of a solved answer's phases at its own T and P on a checked route: one rule,
-// whichever flash or fallback answered (the three-phase flash named a supercritical single
-// phase a vapour that the compare mode, the positive and Gibbs flashes named a liquid, and
-// the default flash's liquid split was the three-phase and Gibbs flashes' vapour and liquid).
+// whichever flash or fallback answered (the three-phase flash named a supercritical phase a
+// vapour that the other flashes named a liquid; the default flash's liquid split was the
+// three-phase and Gibbs flashes' vapour and liquid).
 // An answer the rule names two liquids in a set without liquid-liquid K-values is refused for
 // a second liquid (-110 through VFLASH). The names come before the balance is held: a renamed
 // phase beside free water takes its new name's saturated water and the free water the rest,
 // so the named answer must still balance each component to kAnswerBalance of the feed, or it
-// is refused as any answer off the balance is. A free-water answer its name refutes (not for
-// a second liquid, which stays refused) is answered on one footing where that split stands,
-// as a refused route is: the model's lone liquid of carbon dioxide / methane / n-pentane with
-// 5 % water at 390 K, 9545-10,105 kPa, is a vapour by the rule, and that vapour at the
-// hydrocarbons' partial pressure splits.
+// is refused as any answer off the balance is. A free-water answer its name refutes (not as a
+// second liquid) is answered on one footing where that split stands (the carbon dioxide flood's
+// lone liquid beside 5 % water at 390 K, 9545-10,105 kPa, a vapour by the rule).
 void nameAtExit(IsothermalFlash& a, const EntryValues& entry, const RouterSet& set) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
   const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Name);

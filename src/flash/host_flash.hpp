@@ -41,3 +41,30 @@ class ScopedHostFlash {
 };
 
 }  // namespace flash
+
+namespace flash {
+
+// While one lives, the flashes at a state flash a phase the library gave (VPROPS's flash of the
+// phase's own composition, for its shares and the composition its entropy takes): a lone
+// hydrocarbon liquid that the free-water model lets stand beside its water stays that liquid,
+// not the split of its hydrocarbons on one footing that answers such a liquid elsewhere. The
+// model's liquid of its own split, flashed alone, lies at the model's bubble point, and that
+// split on one footing moved its entropy by 3.2 kJ/(kmol K) (the gas plant's condensate beside
+// free water at 280 K, 5000 kPa): a returned phase's properties are its own. Nests; one thread;
+// none lives between calls.
+class ScopedPhaseFlash {
+ public:
+  ScopedPhaseFlash() { ++depth(); }
+  ~ScopedPhaseFlash() { --depth(); }
+  ScopedPhaseFlash(const ScopedPhaseFlash&) = delete;
+  ScopedPhaseFlash& operator=(const ScopedPhaseFlash&) = delete;
+  static bool active() { return depth() > 0; }
+
+ private:
+  static int& depth() {
+    static int alive = 0;
+    return alive;
+  }
+};
+
+}  // namespace flash

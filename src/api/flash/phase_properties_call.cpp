@@ -335,9 +335,11 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
     return;
   }
 
-  // 6. The flash at T and P for the liquid and water shares and the enthalpy: the host's own.
+  // 6. The flash at T and P for the liquid and water shares and the enthalpy: the host's own,
+  // of the phase as given (a lone liquid of the free-water model stays that liquid).
   std::int32_t e = 0;
   const flash::ScopedHostFlash host(true);
+  const flash::ScopedPhaseFlash phase;
   UFLSH(propsVectors.feed, propsVectors.vap, propsVectors.liq, propsVectors.wat, propsVectors.k,
         kIsothermal, e);
   if (e != 0) {

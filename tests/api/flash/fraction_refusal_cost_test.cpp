@@ -33,8 +33,11 @@ namespace fraction_refusal_cost_test {
 // limits and scan. That is about what an answered fraction of the fold test takes, up to
 // 970,000 (0.1 at 7500 kPa from 301 K on 41 = 2); the bound leaves a tenth for another compiler's
 // arithmetic. Searching a bracket again took up to 1,458,000, and without the trials' shared
-// bound (kFractionTrialKValueCalls) these refusals took up to 3,700,000.
-constexpr std::int64_t kMostCalls = 1100000;
+// bound (kFractionTrialKValueCalls) these refusals took up to 3,700,000. Each trial that lands
+// on the model's lone liquid now also checks the dry feed at P for a split on one footing, and
+// the fold at 7500 kPa leaps to such a split: the same refusals take up to 1,550,000 calls
+// (0.8 at 7500 kPa from 290 K on 41 = 2 and -1), the bound a tenth above.
+constexpr std::int64_t kMostCalls = 1700000;
 
 // A fraction beyond the fold at P kPa from START K. From 290 K at 7500 kPa the dew point
 // answers and the search between the bubble and dew points meets the gap; from 301 K it stops

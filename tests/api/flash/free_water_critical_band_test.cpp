@@ -15,8 +15,8 @@
 // The model's own envelope lies below the equation's: the vapour at its partial pressure lies
 // (1 - Z) y_w above a liquid of the same hydrocarbons in ln f (about 2e-4 here), as deep as the
 // split of the dry hydrocarbons near their critical point goes, so that at 7600 kPa the model
-// holds one phase where the dry equation splits. Judged here on the tests' own model
-// (support/free_water_model.hpp).
+// holds one phase where the dry equation splits; the routes answer the dry split there. Judged
+// here on the tests' own model (support/free_water_model.hpp).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,6 +28,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "one_footing_judge.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "storage_water_route.hpp"
@@ -205,32 +206,35 @@ bool modelsSecondLiquid(double t, double p, double& kw) {
          least(free_water_model::kVapour) >= -1e-12L;
 }
 
-// At 7600 kPa, 300.5 to 301.25 K, the dry hydrocarbons split on the equation, yet every
-// free-water route answers one liquid holding all the water: the model's answer, for no vapour
-// of the model lies below that liquid's plane, holding none of the water or the share the
-// set's water K-value gives it beside the liquid (about 0.6 of the liquid's; a vapour as wet as
-// the liquid would split off, 3e-5 below the plane).
-TEST(FreeWaterCriticalBand, TheLoneLiquidIsTheModelsAnswer) {
+// At 7600 kPa, 300.5 to 301.25 K, the dry hydrocarbons split on the equation, yet the model
+// holds the feed as one liquid holding all the water, for no vapour of the model lies below that
+// liquid's plane, holding none of the water or the share the set's water K-value gives it beside
+// the liquid (about 0.6 of the liquid's; a vapour as wet as the liquid would split off, 3e-5
+// below the plane). Every free-water route answered that lone liquid, a vapour of 0.03-0.9 of
+// the equation's split missed; each now answers the dry split on one footing, alike within 1e-6.
+TEST(FreeWaterCriticalBand, WhereTheModelHoldsOneLiquidTheDrySplitAnswers) {
   testing_support::StopThrows stop;
   const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
   const free_water_model::DryHydrocarbons dry =
       free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
   constexpr double kP = 7600.0;
+  const std::vector<double> temperatures{300.5, 301.0, 301.25};
+  const std::vector<double> z = feed();
+  const std::vector<Real> x = dryOf(z);
+  const Real xw = z[kWater];
+  std::vector<double> first;
   for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
     const double kw = waterKValue(kP);
     ASSERT_TRUE(kw > 0.0 && kw < 1.0) << r.name << ": " << kw;
-    for (const double t : {300.5, 301.0, 301.25}) {
+    for (std::size_t k = 0; k < temperatures.size(); ++k) {
+      const double t = temperatures[k];
       SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K");
-      const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, feed());
-      ASSERT_EQ(c.ierr, 0);
-      ASSERT_EQ(c.fl, 1.0) << words(c);
-      const std::vector<Real> x = dryOf(c.x);
-      // The dry hydrocarbons split on the equation itself.
+      // The dry hydrocarbons split on the equation itself, and the model holds them as one
+      // liquid.
       const pr_reference::PengRobinson eos(dry.components, dry.kij, t, kP);
       EXPECT_EQ(pr_reference::equilibrium(eos, x).beta.size(), 2U);
-      const Real xw = c.x[kWater];
       for (const Real vapourWater : {0.0L, kw * xw}) {
         const free_water_model::FreeWaterModel model(dry, t, kP, vapourWater, xw);
         phase_judge::TangentPlane plane(model.asKind(free_water_model::kVapour), x, {x},
@@ -239,6 +243,10 @@ TEST(FreeWaterCriticalBand, TheLoneLiquidIsTheModelsAnswer) {
         EXPECT_GE(least.away, -1e-7L) << "a vapour of the model's water " << vapourWater;
         EXPECT_GE(least.near, -1e-7L) << "a vapour of the model's water " << vapourWater;
       }
+      const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, kP, z);
+      one_footing_judge::expectSplitOnOneFooting(c, s, z);
+      if (first.size() <= k) first.push_back(c.fv);
+      EXPECT_NEAR(c.fv, first[k], 1e-6) << words(c);
     }
   }
 }

@@ -116,20 +116,26 @@ TEST(FreeWaterFarStarts, BubblePressureFromFarStartsIsTheNearStartsPointInAnyOrd
 // The flood's rich fluid (carbon dioxide 0.76, methane and n-butane 0.0475, n-decane 0.095,
 // water 0.05) has no bubble pressure at 340 or 380 K on the free-water set: going down in P at
 // either temperature the route's fixed-state flashes hold one hydrocarbon liquid beside free
-// water, then refused states (mostly -110, a second liquid the set cannot report: 12,632 to
-// 13,330 kPa at 340 K, about 15,200 to 16,900 kPa at 380 K), then a vapour of some 0.13 and 0.50
-// at once, where the model's split folds over: no flash shows a vapour forming as a trace, and the
-// searches refuse the point from every start, in either order of the calls. The flashes either
-// side of the band and every probe inside it hold that absence.
+// water, then the dry hydrocarbons' split on one footing (from about 13,437.9 kPa at 340 K and
+// 17,566.8 kPa at 380 K), then, where that split folds over, the model's own split. The split
+// on one footing appears at once: with a vapour of some 0.44 at 380 K, and of some 2e-4 of the
+// feed at 340 K, where the check of the dry feed finds the vapour beside so little of it no
+// longer (the state above held one liquid and states from 12,632 kPa up were refused, mostly
+// -110, a second liquid the set cannot report, before the split on one footing answered them).
+// A boundary holds at most 1e-4 of its incipient phase: no flash shows a vapour forming as a
+// trace, and the searches refuse the point from every start, in either order of the calls. The
+// flashes either side of the band, the edge of its vapour and every probe inside it hold that
+// absence.
 TEST(FreeWaterFarStarts, RichFloodHasNoBubblePressureWhereItsFlashesShowNone) {
   testing_support::StopThrows stop;
   const std::vector<double> rich{0.76, 0.0475, 0.0475, 0.095, 0.05};
   struct Band {
     double t, split, liquid;  // K; the band's last split below and first liquid above (kPa)
   };
-  const std::vector<Band> bands{{340.0, 12630.0, 13350.0}, {380.0, 15200.0, 16900.0}};
+  const std::vector<Band> bands{{340.0, 12630.0, 13500.0}, {380.0, 15200.0, 17750.0}};
   const std::vector<double> starts{50.0, 1000.0, 20000.0, 5e5};  // kPa
-  constexpr double kFiniteVapour = 0.1;  // the least vapour of the splits beside the band
+  constexpr double kFiniteVapour = 0.1;  // the least vapour of the model's splits below the band
+  constexpr double kAtBoundary = 1e-4;   // the most incipient phase a boundary holds
   const int probes = testing_support::kInstrumented ? 6 : 24;
   for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
     SCOPED_TRACE(r.name);
@@ -161,12 +167,26 @@ TEST(FreeWaterFarStarts, RichFloodHasNoBubblePressureWhereItsFlashesShowNone) {
       EXPECT_EQ(above.fv, 0.0);
       EXPECT_GT(above.fl, 0.0);
       EXPECT_GT(above.fw, 0.0);
-      // Inside: no flash the route answers holds a vapour below the splits' beside the band.
+      // The edge where the vapour vanishes, closed in on to 1e-9 of P: the last vapour before
+      // it is no trace.
+      double lo = b.split, hi = b.liquid, edgeVapour = below.fv;
+      while (hi - lo > 1e-9 * hi) {
+        const double mid = 0.5 * (lo + hi);
+        const exports_test::VflashCall c = fixedState(b.t, mid, rich);
+        if (c.ierr == 0 && c.fv == 0.0) {
+          hi = mid;
+        } else {
+          lo = mid;
+          if (c.ierr == 0) edgeVapour = c.fv;
+        }
+      }
+      EXPECT_GT(edgeVapour, kAtBoundary) << "the vapour at " << lo << " kPa";
+      // Inside: no flash the route answers holds a vapour below the edge's.
       for (int k = 1; k < probes; ++k) {
         const double p = b.split + (b.liquid - b.split) * k / probes;
         const exports_test::VflashCall c = fixedState(b.t, p, rich);
         if (c.ierr != 0) continue;
-        EXPECT_TRUE(c.fv == 0.0 || c.fv > kFiniteVapour)
+        EXPECT_TRUE(c.fv == 0.0 || c.fv >= edgeVapour)
             << "a vapour of " << c.fv << " at " << p << " kPa";
       }
       PACLOS();

@@ -13,11 +13,13 @@
 // and refused -101 from starts of 299 and 301 K.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -196,24 +198,34 @@ TEST(FreeWaterFoldBand, FixedStatesBesideTheBubbleLineAreTheModelsSplit) {
 // The bubble pressure at 300.9 K, where the model's split reaches the bubble line below its
 // fold (the vapour falls from 0.027 at 7595 kPa to none at 7600 kPa on every route's flashes):
 // answered on every free-water route of either set from starts below, inside and above the
-// band, alike within 1e-7, on the route's own boundary: the flash 1e-7 above holds no vapour,
-// the flash 1e-6 below holds it as a trace. The free-water flash refused it -101 from every
-// start (41 = 2 and -1): its flashes answered one liquid from 7599.5447 kPa, with a vapour of
-// 1.1e-4 below, a jump, while the other routes' vapour vanishes at 7599.563 kPa.
+// band, alike within 1e-7 on each set, on the route's own boundary: the flash 1e-7 above holds
+// no vapour, the flash 1e-6 below holds it as a trace. The set with liquid-liquid K-values
+// answers the model's point, near 7599.56 kPa. Above it the model holds the feed as one liquid
+// while its dry hydrocarbons still split on the equation at P, up to their own bubble point near
+// 7650 kPa, and the set without them answers that split there: its point is the dry feed's
+// (one phase on the tests' equation just above it, two just below). The free-water flash refused
+// it -101 from every start (41 = 2 and -1): its flashes answered one liquid from 7599.5447 kPa,
+// with a vapour of 1.1e-4 below, a jump, while the other routes' vapour vanishes at 7599.563 kPa.
 TEST(FreeWaterFoldBand, BubblePressureBelowTheFoldIsAnsweredOnEveryRoute) {
   testing_support::StopThrows stop;
   constexpr double kT = 300.9;
-  double first = 0.0;
+  const fluid_systems::FluidSystem& s = outside_feeds::carbonDioxideStorageWater();
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(s.components, s.kij, kWater);
+  const std::vector<Real> zd = dryOf(feed());
+  // The first route's point on each set: without liquid-liquid K-values, and with them.
+  std::array<double, 2> first{};
   for (const exports_test::NamedRoute& r : routesOfBothSets()) {
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
+    double& own = first[r.liquidLiquid ? 1 : 0];
     for (const double start : {7000.0, 7550.0, 8000.0}) {
       SCOPED_TRACE(std::string(r.name) + " from " + std::to_string(start) + " kPa");
       const exports_test::VflashCall c = exports_test::vflash(kBubblePressure, kT, start, feed());
       ASSERT_EQ(c.ierr, 0) << words(c);
       const double p = c.pOut / 1000.0;
-      if (first == 0.0) first = p;
-      EXPECT_NEAR(p, first, 1e-7 * first);
+      if (own == 0.0) own = p;
+      EXPECT_NEAR(p, own, 1e-7 * own);
       const exports_test::VflashCall above =
           exports_test::vflash(kFixedState, kT, p * (1.0 + 1e-7), feed());
       const exports_test::VflashCall below =
@@ -223,8 +235,15 @@ TEST(FreeWaterFoldBand, BubblePressureBelowTheFoldIsAnsweredOnEveryRoute) {
       EXPECT_EQ(below.ierr, 0) << words(below);
       EXPECT_GT(below.fv, 0.0) << words(below);
       EXPECT_LT(below.fv, 1e-3) << words(below);
+      if (r.liquidLiquid) continue;
+      for (const auto& [factor, phases] : {std::pair{1.0 + 1e-5, 1U}, std::pair{1.0 - 1e-5, 2U}}) {
+        const pr_reference::PengRobinson eos(dry.components, dry.kij, kT, p * factor);
+        EXPECT_EQ(pr_reference::equilibrium(eos, zd).beta.size(), phases)
+            << "the dry feed at " << p * factor << " kPa";
+      }
     }
   }
+  EXPECT_GT(first[0], first[1] + 10.0) << "the dry feed's point lies above the model's";
 }
 
 // Fixed-state flashes at 7520 kPa of the stream with the plant's pair coefficients just below
@@ -315,10 +334,11 @@ TEST(FreeWaterFoldBand, DewTemperatureBesideTheJumpAgreesFromEveryStart) {
 // line, with liquid-liquid K-values or without (the model holds one hydrocarbon liquid either
 // way).
 // The model's two liquids hold the same water, so their hydrocarbons are the dry equation's
-// split at P: where the pair rule names that split a vapour and a liquid (the plant's
-// coefficients) the set without liquid-liquid K-values now answers it, both phases on one
-// footing (one_footing_judge.hpp); where it names two liquids (no pair coefficients), and in
-// the set with them, the refusal stands.
+// split at P, which the pair rule names a vapour and a liquid: the set without liquid-liquid
+// K-values now answers it, both phases on one footing (one_footing_judge.hpp); in the set with
+// them the refusal stands. Without pair coefficients that set's routes gave the model's lone
+// liquid first, which its check let stand, and refused it -110 only when they named it: such a
+// lone liquid is now answered as the dry split too, as with the plant's coefficients.
 // - The plant's pair coefficients (fluid_systems::storageCarbonDioxide): the split folds
 //   between 300.9275 and 300.93 K (a vapour fraction of about 0.596; no split of the model
 //   converges above it from any start), while the pair on the liquid's basis, the equation's
@@ -345,7 +365,7 @@ TEST(FreeWaterFoldBand, PastTheFoldTheModelsSecondLiquidIsRefusedOrSplitOnOneFoo
       {"plant coefficients", fluid_systems::storageCarbonDioxide(), 300.9,
        {300.93, 300.95, 301.0, 301.025, 301.05, 301.1}, true},
       {"no pair coefficients", outside_feeds::carbonDioxideStorageWater(), 301.2,
-       {301.30, 301.36, 301.42, 301.48}, false},
+       {301.30, 301.36, 301.42, 301.48}, true},
   };
   const std::vector<double> z = feed();
   const std::vector<Real> zd = dryOf(z);

@@ -2,7 +2,8 @@
 // point of its hydrocarbons, in a set that decants free water: the flash to a vapour fraction
 // (type 12) on every free-water route. At 7500 kPa the split of the free-water model grows from
 // the bubble point to a vapour fraction of about 0.66 near 301.29 K and then folds over: the
-// fixed-state flashes leap to one phase there, and no dew point lies beyond. At 7550 kPa it folds
+// fixed-state flashes leap there to the dry hydrocarbons' split on one footing (V 0.98), where the
+// model holds one liquid, and on to one phase, and no dew point lies beyond. At 7550 kPa it folds
 // near 0.28 on the routes 41=2 and 41=-1, near 0.32 on the others.
 //
 // The dew-point flash that gives the search its upper limit can stop inside the two-phase region
@@ -40,25 +41,45 @@ double splitAt(double t, double p) {
   return c.ierr == 0 && c.fv > 0.0 && c.fv < 1.0 ? c.fv : 0.0;
 }
 
-// The largest vapour fraction of a split the route's fixed-state flashes give at P kPa, on the
-// 0.005 K steps of 299-302 K (the fold lies near 301 K at both pressures of the table): stepped
-// 0.05 K, then 0.005 K over the 0.05 K on either side of the largest. The split grows with T up
-// to the fold and leaps to one phase there, so the largest of the fine steps is the largest of
-// all 600.
-double largestSplit(double p) {
-  int best = 0;
-  double most = 0.0;
+// A step of the fixed-state flashes' vapour fraction larger than this is a leap, no rise.
+constexpr double kLeap = 0.1;
+
+// The model's split at P kPa, on the 0.005 K steps of 299-302 K (the fold lies near 301 K at both
+// pressures of the table): stepped 0.05 K, then 0.005 K over the 0.05 K before the leap. The
+// split grows with T up to the fold and leaps there: to one phase, or to the dry hydrocarbons'
+// split on one footing, which the routes answer where the model holds one liquid and which lies
+// far above the model's (V 0.98 at 301.4 K, 7500 kPa), then to one phase. RISE is the largest
+// split of the model's rising branch, PAST the least split beyond the leap (1 where there is
+// none, within 0.1 K of it): no flash passes a fraction between them.
+struct Fold {
+  double rise = 0.0, past = 1.0;
+};
+Fold foldAt(double p) {
+  Fold f;
+  int last = -1, leap = 601;
+  // Whether the split FV at step K ends the rise: none after a split, or a leap up.
+  const auto leaps = [&](double fv) { return f.rise > 0.0 && (fv == 0.0 || fv - f.rise > kLeap); };
   for (int k = 0; k <= 600; k += 10) {
     const double fv = splitAt(299.0 + 0.005 * k, p);
-    if (fv > most) {
-      most = fv;
-      best = k;
+    if (leaps(fv)) {
+      leap = k;
+      break;
     }
+    if (fv > 0.0) f.rise = fv, last = k;
   }
-  for (int k = std::max(0, best - 10); k <= std::min(600, best + 10); ++k) {
-    if (k % 10 != 0) most = std::max(most, splitAt(299.0 + 0.005 * k, p));
+  for (int k = last + 1; k < leap; ++k) {
+    const double fv = splitAt(299.0 + 0.005 * k, p);
+    if (leaps(fv)) {
+      leap = k;
+      break;
+    }
+    if (fv > 0.0) f.rise = fv;
   }
-  return most;
+  for (int k = leap; k <= std::min(600, leap + 20); ++k) {
+    const double fv = splitAt(299.0 + 0.005 * k, p);
+    if (fv > 0.0) f.past = std::min(f.past, fv);
+  }
+  return f;
 }
 
 struct PressureCases {
@@ -66,11 +87,12 @@ struct PressureCases {
   std::vector<double> fractions;  // each either reached by the route's flashes or beyond the fold
 };
 
-// Every fraction the route's fixed-state flashes pass through is answered from every start,
-// 290 to 306 K, to the call's tolerance, and the answer's own fixed-state flash holds it (to the
-// call's tolerance and what the single-precision temperature word moves the fraction); a fraction
-// beyond the fold (more than 0.01 above the largest split seen) stays refused. The starts near
-// 300 K are those whose dew-point flash stopped inside the two-phase region.
+// Every fraction the route's fixed-state flashes pass through on the model's rising split is
+// answered from every start, 290 to 306 K, to the call's tolerance, and the answer's own
+// fixed-state flash holds it (to the call's tolerance and what the single-precision temperature
+// word moves the fraction); a fraction in the leap beyond the fold (more than 0.01 above the
+// largest split of the rise and below the least beyond it) stays refused: no state has it. The
+// starts near 300 K are those whose dew-point flash stopped inside the two-phase region.
 TEST(FreeWaterFractionFold, FractionsTheFlashesPassAreAnsweredFromEveryStart) {
   testing_support::StopThrows stop;
   const std::vector<PressureCases> table{{7500.0, {0.1, 0.3, 0.5, 0.6, 0.65, 0.7}},
@@ -87,14 +109,17 @@ TEST(FreeWaterFractionFold, FractionsTheFlashesPassAreAnsweredFromEveryStart) {
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
     for (const PressureCases& row : table) {
-      const double reach = largestSplit(row.p);
+      const Fold fold = foldAt(row.p);
+      const double reach = fold.rise;
       ASSERT_GT(reach, 0.25) << r.name << " at " << row.p << " kPa";
       for (const double vfrac : row.fractions) {
         const std::string where = std::string(r.name) + " at " + std::to_string(row.p) +
                                   " kPa, fraction " + std::to_string(vfrac) + " (flashes reach " +
                                   std::to_string(reach) + ")";
+        ASSERT_LT(vfrac, fold.past - kBeyondFold) << where << ": beyond the leap " << fold.past;
         if (vfrac > reach + kBeyondFold) {
-          // Beyond the fold: refused (one start; each refusal scans for a bracket at length).
+          // In the leap beyond the fold: refused (one start; each refusal scans for a bracket at
+          // length).
           const exports_test::VflashCall c = atFraction(vfrac, row.p, 301.0);
           EXPECT_NE(c.ierr, 0) << where << ": answered at " << c.tOut << " K, V " << c.fv;
           continue;

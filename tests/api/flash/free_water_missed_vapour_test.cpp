@@ -13,7 +13,8 @@
 // vapour and a liquid but no free water: every route refused (-101). With 1 % water at
 // 15,000 kPa the equation's own split (V 0.197) is no split of the model: the vapour at the
 // hydrocarbons' partial pressure, diluted less than the liquid, lies above the liquid's plane
-// everywhere, and the one liquid the routes answer is the model's answer.
+// everywhere, and the model holds one liquid: the routes answered it, a vapour of 0.18 of the
+// feed missed, and now answer the equation's split of the dry feed at P on one footing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "one_footing_judge.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
@@ -55,10 +57,14 @@ std::vector<Real> dryOf(const std::vector<double>& v) {
   return {v[0] / s, v[1] / s, v[2] / s};
 }
 
+// What the routes answer at a state: the model's vapour and liquid, the model's lone liquid,
+// or (where the model holds one liquid and the dry feed splits at P) that split on one footing.
+enum class Held { ModelSplit, ModelLiquid, OneFooting };
+
 struct MissedVapourState {
   double t, p;
   double water;  // of the feed
-  bool split;    // the model's answer holds a vapour
+  Held held;
 };
 
 std::vector<double> feedOf(double water) {
@@ -90,18 +96,23 @@ using namespace free_water_missed_vapour_test;
 // as the model has it: a vapour and liquid at equal fugacity on the model's basis (to 1e-6: the
 // routes converge them to 1e-10, and the single-precision words VFLASH answers in move ln f by
 // some 1e-7; FreeWaterConverged judges the router's answer itself), neither unstable against a vapour of the model; one liquid
-// only where no vapour of the model lies below its plane.
+// only where no vapour of the model lies below its plane and the dry feed does not split at P;
+// where it does, that split on one footing (one_footing_judge.hpp), the model's one liquid
+// still shown.
 TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
   testing_support::StopThrows stop;
   const std::vector<MissedVapourState> states{
-      {450.0, 15000.0, 0.01, false},  // the equation splits (V 0.197), the model does not
-      {450.0, 15000.0, 0.001, true},  // refused -101 before
-      {460.0, 15500.0, 0.001, false},
+      // The equation splits (V 0.197), the model does not: one liquid was answered.
+      {450.0, 15000.0, 0.01, Held::OneFooting},
+      {450.0, 15000.0, 0.001, Held::ModelSplit},  // refused -101 before
+      {460.0, 15500.0, 0.001, Held::ModelLiquid},
       // Pairs the flashes left unconverged under status 0 (ln f up to 8e-5 apart, the routes up
       // to 7.5e-4 apart in V).
-      {450.0, 14000.0, 0.01, true},   {450.0, 14000.0, 0.001, true},
-      {450.0, 12000.0, 0.01, true},   {450.0, 12000.0, 0.001, true},
-      {440.0, 14500.0, 0.001, true},
+      {450.0, 14000.0, 0.01, Held::ModelSplit},
+      {450.0, 14000.0, 0.001, Held::ModelSplit},
+      {450.0, 12000.0, 0.01, Held::ModelSplit},
+      {450.0, 12000.0, 0.001, Held::ModelSplit},
+      {440.0, 14500.0, 0.001, Held::ModelSplit},
   };
   std::vector<std::vector<exports_test::VflashCall>> got;
   ::testing::internal::CaptureStdout();
@@ -126,12 +137,16 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
       const exports_test::VflashCall& first = got[0][k];
       EXPECT_NEAR(c.fv, first.fv, 1e-6);
       EXPECT_NEAR(c.fl, first.fl, 1e-6);
-      ASSERT_EQ(c.fv > 0.0, s.split) << "V " << c.fv << " L " << c.fl;
+      const bool split = s.held == Held::ModelSplit;
+      ASSERT_EQ(c.fv > 0.0, s.held != Held::ModelLiquid) << "V " << c.fv << " L " << c.fl;
       ASSERT_GT(c.fl, 0.0);
-      const Real xw = c.x[3], yw = s.split ? static_cast<Real>(c.y[3]) : 0.0L;
-      const std::vector<Real> x = dryOf(c.x);
+      if (s.held == Held::OneFooting) one_footing_judge::expectSplitOnOneFooting(c, fluid(), z);
+      // The model's phases: the answer's, or where it is split on one footing the feed as the
+      // model's lone liquid holding all the water.
+      const Real xw = split ? c.x[3] : z[3], yw = split ? static_cast<Real>(c.y[3]) : 0.0L;
+      const std::vector<Real> x = split ? dryOf(c.x) : dryOf(z);
       std::vector<std::vector<Real>> phases{x};
-      if (s.split) {
+      if (split) {
         const free_water_model::FreeWaterModel model(dry(), s.t, s.p, yw, xw);
         const std::vector<Real> y = dryOf(c.y);
         phases.push_back(y);
@@ -144,7 +159,7 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
       // vapour beside the lone liquid holds between none of the water and the liquid's share
       // (the set's water K-value lies below 1 here), and the more it holds the lower its
       // fugacities: tried at both ends.
-      for (const Real vapourWater : s.split ? std::vector<Real>{yw} : std::vector<Real>{0.0L, xw}) {
+      for (const Real vapourWater : split ? std::vector<Real>{yw} : std::vector<Real>{0.0L, xw}) {
         const free_water_model::FreeWaterModel model(dry(), s.t, s.p, vapourWater, xw);
         phase_judge::TangentPlane plane(model.asKind(free_water_model::kVapour), x, phases,
                                         model.asKind(free_water_model::kLiquid));
