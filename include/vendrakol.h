@@ -804,6 +804,18 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * phase that refutes it is a second liquid, -101 with its line otherwise). Without the test
  * the default flash answered such a refuted phase, a dense gas-like fluid in the liquid's
  * words, under status 0.
+ * Its dew and bubble points (types 4-7) are its own search's, confirmed by its type-1 flashes
+ * 0.1 % to either side, where they stand. In a set whose K-values come from the library's own
+ * cubic equations (as the check above models) and that decants no free water from the feed,
+ * a point its search does not give, or whose own type-1 flash holds more than 1e-4 of the feed
+ * in the incipient phase (a point inside the two-phase region: beside a mixture's critical
+ * point its search can stop there while the flashes 0.1 % to either side still confirm it), is
+ * searched again as switch 41 = 2 searches it: type-1 flashes of that route stepped outward
+ * from the point (or from the feed's T and P), the boundary found carried onto the set's
+ * equation and confirmed by that route's flashes beside it, so that it lies on the equation's
+ * boundary; where that finds none the call is refused (status 1, VFLASH -101) with the search's
+ * own line, or that of a point inside the two-phase region (above). The bubble point that
+ * gives a type-12 search its lower limit keeps the search's own point, as on every route.
  * A method set in single-pass K-value mode (the hundreds digit of its K-value option word
  * 1) asks for one pass: one K-value evaluation and one search of the split at those
  * K-values. The default flash (switch 41 at 0 or 1, no switch 45) returns that pass's answer

@@ -1,11 +1,18 @@
 // A saturation point of a stream-vector flash type checked by fixed-state flashes beside it.
 #include "api/flash/saturation_check.hpp"
 
+#include "api/flash/bubble_point_boundary.hpp"
+#include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/saturation_point_check.hpp"
+#include "api/flash/saturation_scan.hpp"
 #include "api/flash/saturation_sides.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "api/flash/water_dew_boundary.hpp"
 #include "flash/algorithms.hpp"
+#include "flash/multiphase/modelled_sets.hpp"
+#include "flash/multiphase/stability.hpp"
 #include "problem/problem.hpp"
+#include "services/services.hpp"
 
 namespace api_flash {
 
@@ -43,6 +50,60 @@ bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, d
       type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
   return !saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
                                    false, kBesideBoundary);
+}
+
+bool defaultRouteHandsOver(FlashType type, std::size_t nc) {
+  return (type.kind == kDewKind || type.kind == kBubbleKind) && !flash::routerChecksAnswers() &&
+         nc <= multiphase::kLda && !freeWaterInFeed() && !bubbleSearchPointFirst() &&
+         multiphase::answerCheckServes();
+}
+
+bool defaultPointInsideBand(std::int32_t stream, FlashType type, const StreamVector& vap,
+                            std::size_t nc, double& t, double& p) {
+  using namespace strvec;
+  if (!defaultRouteHandsOver(type, nc)) return false;
+  const double tp = convertUnits(vap(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+  const double pp = convertUnits(vap(kPressure), kPressureClass, kVectorSet, kInternalSet);
+  const SaturationKind kind =
+      type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
+  if (pointFlashHoldsTrace(stream, kind, tp, pp, waterIndex(nc))) return false;
+  t = tp;
+  p = pp;
+  return true;
+}
+
+namespace {
+// The diagnostic switches a ScopedCheckedScan sets for its scope: the route (41) and the Gibbs
+// route (45), and the word of each.
+constexpr int kAlgorithmSwitch = 41, kForcingSwitch = 45;
+constexpr std::int32_t kSubstitutionRoute = 2;
+std::int32_t& switchWord(int k) {
+  return services::GDPOPT.words(services::kDiagnosticSwitchBase + k);
+}
+}  // namespace
+
+ScopedCheckedScan::ScopedCheckedScan(FlashType type, std::size_t nc)
+    : handsOver_(defaultRouteHandsOver(type, nc)),
+      algorithm_(switchWord(kAlgorithmSwitch)),
+      forcing_(switchWord(kForcingSwitch)),
+      searchRefusal_(flash::lastRouterRefusal()) {
+  if (!handsOver_) return;
+  switchWord(kAlgorithmSwitch) = kSubstitutionRoute;
+  switchWord(kForcingSwitch) = 0;
+}
+
+ScopedCheckedScan::~ScopedCheckedScan() {
+  if (!handsOver_) return;
+  switchWord(kAlgorithmSwitch) = algorithm_;
+  switchWord(kForcingSwitch) = forcing_;
+}
+
+VectorFlashStatus ScopedCheckedScan::kept(VectorFlashStatus s) const {
+  if (handsOver_ && s == VectorFlashStatus::Failed) {
+    keepSearchRefusal(searchRefusal_, SecondLiquidEdge::None);
+    forgetSecondLiquidEdge();
+  }
+  return s;
 }
 
 }  // namespace api_flash

@@ -8,6 +8,7 @@
 
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/water_dew_boundary.hpp"
+#include "flash/algorithms.hpp"
 
 namespace api_flash {
 
@@ -64,5 +65,50 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, const PointPh
 // Leaves the stream flashed at the last probe.
 bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, double p,
                                 std::size_t nc, std::size_t water);
+
+// Whether the default route (which checks no answer) hands a dew or bubble point of TYPE (NC
+// components) that its own search does not give on the boundary to the checked routes' scan of
+// fixed-state flashes and carry onto the set's equation (ScopedCheckedScan): in a set whose
+// K-values are its equation's and that decants no free water from the feed (the sets the carry
+// serves), except for the bubble point that gives a vapour-fraction search its lower limit,
+// which keeps the search's own point (ScopedBubbleSearchPoint). Beside a critical point the
+// default route's searches refused points that exist (the carbon-dioxide-rich fluid's dew and
+// bubble temperatures at 7700 kPa, its two-phase band 301.45-302.09 K, from every start) and
+// stopped inside the band; its own flashes there fail at several states (-101) and no scan over
+// them confirms a point.
+bool defaultRouteHandsOver(FlashType type, std::size_t nc);
+
+// Whether the dew or bubble point of TYPE that the default route answered in the vectors (VAP
+// read for its T and P) lies inside the two-phase region of its own flashes: the fixed-state
+// flash of stream N there holds more than 1e-4 of the feed in the incipient phase
+// (pointFlashHoldsTrace, noted as a point refused so). Its loop can stop short of the boundary
+// while the flashes 0.1 % to either side still confirm the point: the carbon-dioxide-rich
+// fluid's dew temperature at 7600 kPa was answered at 301.75 K, where the boundary is
+// 301.83 K and the route's own flash holds 10.8 % liquid. Where it does, T and P become the
+// point's (where the scan for the boundary starts). False wherever defaultRouteHandsOver is.
+bool defaultPointInsideBand(std::int32_t stream, FlashType type, const StreamVector& vap,
+                            std::size_t nc, double& t, double& p);
+
+// For its scope, where defaultRouteHandsOver(TYPE, NC) on the default route, the flashes taken
+// as switch 41 = 2 takes them (ScopedSubstitutionTrials): the scan of a dew or bubble point
+// (scannedSaturationBracket, saturation_scan.hpp), its carry onto the set's equation
+// (bubble_point_boundary.hpp) and the confirmation by the flashes beside it are those of that
+// checked route, and the point answered lies on the equation's boundary. kept(S) gives S back;
+// where a handed-over scan finds no point, the router's refusal is the search's own again and
+// no second liquid's edge is noted, so that the default route's refusal keeps its status and
+// line.
+class ScopedCheckedScan {
+ public:
+  ScopedCheckedScan(FlashType type, std::size_t nc);
+  ~ScopedCheckedScan();
+  ScopedCheckedScan(const ScopedCheckedScan&) = delete;
+  ScopedCheckedScan& operator=(const ScopedCheckedScan&) = delete;
+  VectorFlashStatus kept(VectorFlashStatus s) const;
+
+ private:
+  bool handsOver_;
+  std::int32_t algorithm_, forcing_;
+  flash::RouterRefusal searchRefusal_;
+};
 
 }  // namespace api_flash

@@ -28,12 +28,28 @@ double gOffBoundaryShare = 0.0;
 bool gHoldOffBoundaryLine = false;
 double gHeldOffBoundaryShare = 0.0;
 
+// The most of the feed a point's own fixed-state flash holds in the incipient phase.
+constexpr double kAtPoint = 1e-4;
+
 // Notes a point refused because its own fixed-state flash holds SHARE of the feed in the
 // incipient phase; true where SHARE is within the rule (the point stands).
 bool withinPointRule(double share, double rule) {
   if (share <= rule) return true;
   gOffBoundaryShare = std::max(gOffBoundaryShare, share);
   return false;
+}
+
+// The incipient phase's share of the fixed-state flash of stream N at T, P read beside a point
+// of KIND (WATERBESIDE: free water beside the gas on both sides, not counted); false where the
+// flash fails.
+bool incipientShareAt(std::int32_t stream, SaturationKind kind, double t, double p,
+                      std::size_t water, bool waterBeside, double& share) {
+  const bool bubble = kind == SaturationKind::Bubble;
+  SidePhases at;
+  if (!fixedStatePhases(stream, t, p, water, at, bubble ? FeedFluid::AsLabelled : FeedFluid::Gas))
+    return false;
+  share = bubble ? at.vapour : 1.0 - at.vapour - (waterBeside ? at.water : 0.0);
+  return true;
 }
 
 // A dew or bubble point lies on the boundary itself, not only between flashes that show it: on
@@ -46,18 +62,11 @@ bool withinPointRule(double share, double rule) {
 // water dew point and on the default route.
 bool incipientTraceAtPoint(std::int32_t stream, SaturationKind kind, double t, double p,
                            std::size_t nc, std::size_t water, bool waterBeside, bool byFluids) {
-  constexpr double kAtPoint = 1e-4;
   constexpr double kPresent = 1e-9;  // a phase fraction above this is a phase
   if (kind == SaturationKind::WaterDew || !flash::routerChecksAnswers()) return true;
-  const bool bubble = kind == SaturationKind::Bubble;
-  SidePhases at;
-  if (!fixedStatePhases(stream, t, p, water, at, bubble ? FeedFluid::AsLabelled : FeedFluid::Gas)) {
-    return false;
-  }
-  if (!byFluids) {
-    const double incipient = bubble ? at.vapour : 1.0 - at.vapour - (waterBeside ? at.water : 0.0);
-    return withinPointRule(incipient, kAtPoint);
-  }
+  double incipient = 0.0;
+  if (!incipientShareAt(stream, kind, t, p, water, waterBeside, incipient)) return false;
+  if (!byFluids) return withinPointRule(incipient, kAtPoint);
   SideFluids here;
   if (!flashedFluids(nc, kPresent, here)) return false;
   double least = 1.0;
@@ -154,6 +163,14 @@ void kept_values::saturationPointCheck() {
   gOffBoundaryShare = 0.0;
   gHoldOffBoundaryLine = false;
   gHeldOffBoundaryShare = 0.0;
+}
+
+bool pointFlashHoldsTrace(std::int32_t stream, SaturationKind kind, double t, double p,
+                          std::size_t water) {
+  double incipient = 0.0;
+  return kind == SaturationKind::WaterDew ||
+         !incipientShareAt(stream, kind, t, p, water, false, incipient) ||
+         withinPointRule(incipient, kAtPoint);
 }
 
 void clearPointsOffTheBoundary() { gOffBoundaryShare = 0.0; }

@@ -30,6 +30,15 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
                               double p, std::size_t nc, std::size_t water,
                               bool onEquationBoundary = false, double step = 1e-3);
 
+// Whether the fixed-state flash of stream N at a dew or bubble point of KIND at T, P holds no
+// more than 1e-4 of the feed in the incipient phase (a dew point's flash read as the gas beside
+// its liquid, FeedFluid::Gas), whatever the route: the rule a checked route holds its points to
+// (saturationPointConfirmed). A point that holds more is noted as one refused so
+// (pointOffTheBoundaryShare); true where the flash fails (nothing tells). WATER: the water
+// component (0 none).
+bool pointFlashHoldsTrace(std::int32_t stream, SaturationKind kind, double t, double p,
+                          std::size_t water);
+
 // The points refused since the last call of clearPointsOffTheBoundary because their own
 // fixed-state flash held more than 1e-4 of the feed in the incipient phase (the point lies
 // inside the two-phase region, not on its boundary): the largest such share, 0 where none was.

@@ -2,6 +2,7 @@
 // type, the vectors' room and the feed's amounts, state and constants.
 #include "api/flash/stream_vector_checks.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,13 @@ bool usableFeed(const StreamVector feed, std::size_t nc, FlashType type) {
 }
 
 }  // namespace
+
+bool problemIsOpen() { return problem::SLOTC2.sr.index != services::NOCORE; }
+
+std::int32_t streamVectorComponents() {
+  if (!problemIsOpen()) return 0;
+  return std::max(0, problem::COHDR(problem::cohdr::kStreamComponents));
+}
 
 VectorFlashStatus streamVectorRefusal(std::span<const float> feedWords, std::span<float> vapWords,
                                       std::span<float> liqWords, std::span<float> watWords,

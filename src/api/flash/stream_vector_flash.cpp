@@ -4,11 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <span>
-#include <string>
 #include <string_view>
-#include <utility>
 
 #include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/bubble_point_sides.hpp"
@@ -719,13 +716,6 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
 
 }  // namespace
 
-bool problemIsOpen() { return problem::SLOTC2.sr.index != services::NOCORE; }
-
-std::int32_t streamVectorComponents() {
-  if (!problemIsOpen()) return 0;
-  return std::max(0, problem::COHDR(problem::cohdr::kStreamComponents));
-}
-
 void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::span<float> liqWords,
            std::span<float> watWords, std::span<float> kvec, std::int32_t iftype,
            std::int32_t& ierr) {
@@ -754,6 +744,10 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   } else if (!pureFluidAnswered(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
                                 p0, s)) {  // else a pure fluid's dew or bubble point: S tells
     s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate);
+    double ts = t0, ps = p0;  // where the scan starts: the feed's state, or the point off its band
+    if (s == VectorFlashStatus::Ok &&
+        defaultPointInsideBand(n, type, StreamVector(vapWords), nc, ts, ps))
+      s = noAnswer(vapWords, liqWords, watWords, kvec, nc);
     if (s == VectorFlashStatus::Failed) {
       s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
     }
@@ -761,9 +755,11 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
       s = dewOnSubstitutionTrials(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
                                   p0);
     }
-    if (s == VectorFlashStatus::Failed)
-      s = scannedSaturationPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
-                                 p0);
+    if (s == VectorFlashStatus::Failed) {
+      const ScopedCheckedScan checked(type, nc);  // the default route's point: as 41 = 2 scans
+      s = checked.kept(scannedSaturationPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type,
+                                              rate, ts, ps));
+    }
     if (s == VectorFlashStatus::Failed && type.kind == kDewKind)
       s = waterDewOfGasNamedLiquid(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
                                    p0);

@@ -439,6 +439,60 @@ TEST(NearCriticalSearches, PointsBesideACriticalPointAreAnsweredFromEitherSide) 
   }
 }
 
+// The carbon-dioxide-rich fluid's dew and bubble temperatures beside its critical point on the
+// default route (41 = 0 and 1, with and without liquid-liquid K-values), which checks no
+// stability: at 7600 kPa the dew search answered 301.748-301.754 K by start under status 0,
+// where the boundary is 301.829945 K and the route's own fixed-state flash held 10.8 % liquid
+// (the flashes 0.1 % to either side confirmed it); the dew points at 7660 and 7700 kPa and the
+// bubble points at 7600, 7640 and 7700 kPa were refused (-101) from every start (at 7700 kPa
+// the band is 301.452841-302.093177 K, and the route's own fixed-state flashes fail at several
+// states inside it). Every checked route answers them. An answer lies on the boundary of the tests'
+// own equation (search_systems::phaseBoundary, to 1e-11) within 1e-6 of T, all gas at a dew
+// point and all liquid at a bubble point, and the equation's stable state there holds no more
+// than 1e-4 of the feed in a second phase. Under the sanitizers one route.
+TEST(NearCriticalSearches, DefaultRoutePointsBesideACriticalPointLieOnTheBoundary) {
+  testing_support::StopThrows stop;
+  struct Row {
+    std::int32_t type;
+    double p, start;
+    double lo, hi;  // K: a bracket of the equation's boundary, one end inside the band
+  };
+  const std::vector<Row> rows{{kDewAtP, 7600.0, 290.0, 301.79, 303.0},
+                              {kDewAtP, 7600.0, 310.0, 301.79, 303.0},
+                              {kDewAtP, 7660.0, 290.0, 301.8, 303.0},
+                              {kDewAtP, 7700.0, 290.0, 301.8, 303.0},
+                              {kDewAtP, 7700.0, 310.0, 301.8, 303.0},
+                              {kBubbleAtP, 7600.0, 290.0, 298.0, 301.5},
+                              {kBubbleAtP, 7640.0, 310.0, 299.0, 301.7},
+                              {kBubbleAtP, 7700.0, 290.0, 300.0, 301.8}};
+  std::vector<RouteCase> routes{{{0, 0}, true}, {{0, 0}, false}, {{1, 0}, true}, {{1, 0}, false}};
+  if (testing_support::kInstrumented) routes.resize(1);
+  const SearchSystem& s = kCarbonDioxideRich;
+  const std::vector<double>& z = kCarbonDioxideRichZ;
+  std::vector<double> boundaries;
+  for (const Row& row : rows) {
+    boundaries.push_back(search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, false, 0.0,
+                                                       row.p, row.lo, row.hi, 1e-11));
+  }
+  for (const RouteCase& r : routes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(open(dir, s, z, 300.0, 7600.0, r));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const Row& row = rows[k];
+      const bool dew = row.type == kDewAtP;
+      SCOPED_TRACE("type " + std::to_string(row.type) + " at " + std::to_string(row.p) +
+                   " kPa from " + std::to_string(row.start) + " K, " + describe(r));
+      const exports_test::VflashCall point = exports_test::vflash(row.type, row.start, row.p, z);
+      EXPECT_EQ(point.ierr, 0);
+      if (point.ierr != 0) continue;
+      EXPECT_NEAR(point.tOut, boundaries[k], 1e-6 * boundaries[k]);
+      EXPECT_GE(dew ? point.fv : point.fl, 1.0 - kBubbleVapour);
+      EXPECT_LE(referenceIncipient(s, z, point.tOut, row.p), kBubbleVapour);
+    }
+    PACLOS();
+  }
+}
+
 // The pressure of a given enthalpy at 220 K (the fixed-state flash's at 1000 kPa), searched
 // from 850 kPa: a root lies in the two-phase band near 790 kPa, where the search returned
 // 790.404 kPa with the enthalpy 1.5e-5 to 2e-5 off and a vapour fraction 3 % from the

@@ -25,18 +25,23 @@ namespace saturation_scan_cost_test {
 
 // A point that does not exist: the plant (its multiphase variant, switch 41 = 2, or not), the
 // search's type, the stream, T (K) and P (kPa). The multiphase plant's FEED decants free water,
-// and its SRK-FEED takes the three-phase flash.
+// and its SRK-FEED takes the three-phase flash. EXISTS: a point the search answers all the same
+// (the plant's, on its default route).
 struct MissingPoint {
   bool multiphase;
   std::int32_t type;
   const char* stream;
   double t, p;
+  bool exists = false;
 };
 
 // The K-value calls a refusal makes: the scan's fixed-state flashes, some 600 in the first pass
 // over a factor of 20 of P. With the second pass unbounded the multiphase plant's dew pressure
-// at 848 K took 110,387 (FEED) and 30,431 (SRK-FEED).
+// at 848 K took 110,387 (FEED) and 30,431 (SRK-FEED). The default route (the plant without
+// switch 41) runs its own search and then the scan of switch 41 = 2: some 33,000 to 42,000
+// calls.
 constexpr std::int64_t kMostCalls = 20000;
+constexpr std::int64_t kMostDefaultRouteCalls = 50000;
 
 // The K-value calls of the search of M for the feed Z, its status into IERR.
 std::int64_t kvalueCallsOf(const MissingPoint& m, std::vector<double> z, std::int32_t& ierr) {
@@ -57,14 +62,17 @@ std::int64_t kvalueCallsOf(const MissingPoint& m, std::vector<double> z, std::in
 
 // The dew and bubble pressures of the plant's gas at 848 K (far above its cricondentherm) and
 // its dew temperature at 40,000 kPa (far above its cricondenbar; the multiphase plant's water
-// has a dew point there).
+// has a dew point there). In the plant, which keeps its water in the liquid, the gas at
+// 40,000 kPa drops a water-rich liquid at 334.55 K (FEED) and 339.51 K (SRK-FEED), which every
+// checked route answers; its default route refused it before it handed such points to the
+// checked scan, and now answers it within the same bound.
 TEST(SaturationScanCost, AMissingPointIsRefusedAfterABoundedScan) {
   testing_support::StopThrows stop;
   const std::vector<MissingPoint> points{
-      {false, 4, "FEED", 848.4375, 5000.0},  {false, 4, "SRK-FEED", 848.4375, 5000.0},
-      {false, 6, "FEED", 848.4375, 5000.0},  {false, 5, "FEED", 233.15, 40000.0},
-      {false, 5, "SRK-FEED", 233.15, 40000.0}, {true, 4, "FEED", 848.4375, 5000.0},
-      {true, 4, "SRK-FEED", 848.4375, 5000.0}, {true, 6, "FEED", 848.4375, 5000.0},
+      {false, 4, "FEED", 848.4375, 5000.0},          {false, 4, "SRK-FEED", 848.4375, 5000.0},
+      {false, 6, "FEED", 848.4375, 5000.0},          {false, 5, "FEED", 233.15, 40000.0, true},
+      {false, 5, "SRK-FEED", 233.15, 40000.0, true}, {true, 4, "FEED", 848.4375, 5000.0},
+      {true, 4, "SRK-FEED", 848.4375, 5000.0},       {true, 6, "FEED", 848.4375, 5000.0},
       {true, 6, "SRK-FEED", 848.4375, 5000.0}};
   for (const bool multiphase : {false, true}) {
     testing_support::TempDir dir;
@@ -76,8 +84,8 @@ TEST(SaturationScanCost, AMissingPointIsRefusedAfterABoundedScan) {
                    std::to_string(m.type) + " " + m.stream);
       std::int32_t ierr = 0;
       const std::int64_t calls = kvalueCallsOf(m, fixtures::kGasPlantFeed, ierr);
-      EXPECT_NE(ierr, 0);
-      EXPECT_LE(calls, kMostCalls);
+      EXPECT_EQ(ierr == 0, m.exists);
+      EXPECT_LE(calls, multiphase ? kMostCalls : kMostDefaultRouteCalls);
     }
   }
 }
