@@ -14,6 +14,7 @@
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/host_flash.hpp"
+#include "flash/water_values.hpp"
 #include "services/services.hpp"
 
 namespace api_flash {
@@ -27,64 +28,112 @@ constexpr std::int32_t kPressureOfEntropy = 8, kTemperatureOfEntropy = 9;
 // largest vector met, so that a warm call allocates nothing.
 std::vector<float> hostFeed;
 
+// The value a search of the temperature at a given pressure meets: the enthalpy (type 3) or
+// the entropy (type 9).
+enum class GivenValue { Enthalpy, Entropy };
+
+// The phases' total of VALUE into TOTAL (words of the vectors' set: the rate times the molar
+// value), and into LARGEST the largest phase's molar value in magnitude; the entropies as the
+// exported flash reports them (a second liquid's of its own composition, free water's from
+// the water properties). 0 or the status of a phase entropy that failed.
+std::int32_t phasesTotal(GivenValue value, std::span<float> vap, std::span<float> liq,
+                         std::span<float> wat, double& total, double& largest) {
+  using namespace strvec;
+  total = 0.0;
+  largest = 0.0;
+  const StreamVector w(wat);
+  const bool secondLiquid =
+      w(kRate) > 0.0F && w(kLiquidFraction) == 0.0F && w(kWaterFraction) == 1.0F;
+  const std::span<float> phases[] = {vap, liq, wat};
+  const std::int32_t kinds[] = {kVapourPhase, kLiquidPhase, kLiquidPhase};
+  for (int k = 0; k < 3; ++k) {
+    const StreamVector phase(phases[k]);
+    if (!(phase(kRate) > 0.0F)) continue;
+    double amount = 0.0;
+    if (value == GivenValue::Enthalpy) {
+      amount = phase(kEnthalpy);
+    } else if (k < 2 || secondLiquid) {
+      float res = 0.0F;
+      std::int32_t e = 0;
+      phaseEntropy(kinds[k], phases[k], res, e);
+      if (e != 0) return e;
+      amount = res;
+    } else {
+      float sw = 0.0F, dsw = 0.0F;
+      flash::VFWATR(static_cast<std::int32_t>(flash::WaterOption::Entropy), kLiquidPhase,
+                    phase(kTemperature), phase(kPressure), sw, dsw);
+      amount = static_cast<double>(sw) * phase(kRate);
+    }
+    total += amount;
+    largest = std::max(largest, std::fabs(amount / phase(kRate)));
+  }
+  return std::isfinite(total) ? 0 : static_cast<std::int32_t>(VectorFlashStatus::Failed);
+}
+
 // The host's own flash (type 1) of FEED at temperature T (K) and the feed's pressure: 0 or its
-// status; the phases' enthalpy words summed into H.
-std::int32_t hostFlashAt(std::span<float> feed, std::span<float> vap, std::span<float> liq,
-                         std::span<float> wat, std::span<float> kvec, double t, double& h) {
+// status; the phases' total of VALUE into TOTAL, their largest molar value into LARGEST.
+std::int32_t hostFlashAt(GivenValue value, std::span<float> feed, std::span<float> vap,
+                         std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                         double t, double& total, double& largest) {
   using namespace strvec;
   StreamVector state(feed);
   state(kTemperature) =
       static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
-  const flash::ScopedHostFlash host(true);
   std::int32_t e = 0;
-  UFLSH(feed, vap, liq, wat, kvec, kGivenState, e);
-  h = static_cast<double>(StreamVector(vap)(kEnthalpy)) + StreamVector(liq)(kEnthalpy) +
-      StreamVector(wat)(kEnthalpy);
-  return e;
+  {
+    const flash::ScopedHostFlash host(true);
+    UFLSH(feed, vap, liq, wat, kvec, kGivenState, e);
+  }
+  if (e != 0) return e;
+  return phasesTotal(value, vap, liq, wat, total, largest);
 }
 
-// Whether the phases' enthalpy H meets the enthalpy TARGET asked for (words of the vectors, for
-// the feed's RATE): to ten times the flash's tolerance of the larger of the value and each
-// phase's molar enthalpy, as the exported flash holds its answer to the request.
-bool meetsEnthalpy(double target, double h, double rate, std::span<float> vap, std::span<float> liq,
-                   std::span<float> wat) {
-  using strvec::kEnthalpy;
-  using strvec::kRate;
-  double scale = std::fabs(target);
-  for (const std::span<float> p : {vap, liq, wat}) {
-    const StreamVector phase(p);
-    if (phase(kRate) > 0.0F) {
-      const double molar = static_cast<double>(phase(kEnthalpy)) / phase(kRate);
-      scale = std::max(scale, std::fabs(molar) * rate);
-    }
-  }
+// Whether the phases' total TOTAL meets the value TARGET asked for (words of the vectors, for
+// the feed's RATE; LARGEST the phases' largest molar value): to ten times the flash's
+// tolerance of the larger of the value, each phase's molar value and, for an entropy, the
+// gas constant, as the exported flash holds its answer to the request.
+bool meetsValue(GivenValue value, double target, double total, double rate, double largest) {
+  using namespace strvec;
+  constexpr double kGasConstant = 8.314;  // kJ/(kmol K)
+  const double floor =
+      value == GivenValue::Entropy
+          ? std::fabs(convertUnits(kGasConstant, kMolarEntropyClass, kInternalSet, kVectorSet))
+          : 0.0;
+  const double scale = std::max({std::fabs(target), largest * rate, floor * rate});
   constexpr double kToleranceFactor = 10.0;
-  return std::fabs(h - target) <=
+  return std::fabs(total - target) <=
          kToleranceFactor * services::FLTOL(services::fltol::kGeneralTolerance) * scale;
 }
 
-// The temperature of a given enthalpy at a pressure (type 3) on the host's own flashes, where the
-// host's flash at the state a search reported misses the enthalpy: the search's trials take a
-// near pair within the split's tolerance in ln f, which in the narrow band of a close-boiling
-// pair moves the fractions by most of the feed (a propylene splitter's feed of 0.6 propylene at
-// 4132 kPa, whose band is 0.25 K wide: the search's state lay 0.21 K below the value's, its
-// vapour 0.914 where the host's flash there holds 0.018). Steps out from the reported
-// temperature T0 (K) to a trial across the value, then bisection to adjacent temperature words;
-// the nearer end answers where it meets the value. False where none does: the vectors then
-// hold the host's flash at T0 again.
-bool hostEnthalpyState(std::span<float> feed, std::span<float> vap, std::span<float> liq,
-                       std::span<float> wat, std::span<float> kvec, double target, double t0) {
+// The temperature of a given enthalpy or entropy at a pressure (types 3 and 9) on the host's own
+// flashes, where the host's flash at the state a search reported misses the value: the search's
+// trials take a near pair within the split's tolerance in ln f, which in the narrow band of a
+// close-boiling pair moves the fractions by most of the feed (a propylene splitter's feed of
+// 0.6 propylene at 4132 kPa, whose band is 0.25 K wide: the search's state lay 0.21 K below
+// the value's, its vapour 0.914 where the host's flash there holds 0.018; carbon dioxide /
+// ethane 0.75 / 0.25 at 2123 kPa, whose band opens at 249.965 K: an entropy's state 7.5e-4 K
+// above the value's, its vapour 0.1607 where the host's flash holds 0.1638). Steps out from
+// the reported temperature T0 (K) to a trial across the value (both rise with the temperature
+// at a given pressure), then bisection to adjacent temperature words; the nearer end answers
+// where it meets the value. False where none does: the vectors then hold the host's flash at
+// T0 again.
+bool hostValueState(GivenValue value, std::span<float> feed, std::span<float> vap,
+                    std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                    double target, double t0) {
   constexpr double kFirstStep = 0.05;  // K
   constexpr int kMostSteps = 60;
-  double h = 0.0;
-  if (hostFlashAt(feed, vap, liq, wat, kvec, t0, h) != 0) return false;
+  double h = 0.0, largest = 0.0;
+  const auto at = [&](double t, double& total) {
+    return hostFlashAt(value, feed, vap, liq, wat, kvec, t, total, largest);
+  };
+  if (at(t0, h) != 0) return false;
   const double dir = h < target ? 1.0 : -1.0;
   double near = t0, far = t0, step = kFirstStep;
   bool across = false;
   for (int k = 0; k < kMostSteps / 4 && !across; ++k, step *= 2.0) {
     far = near + dir * step;
     if (!(far > 0.5 * t0 && far < 2.0 * t0)) break;
-    if (hostFlashAt(feed, vap, liq, wat, kvec, far, h) != 0) break;
+    if (at(far, h) != 0) break;
     if ((h >= target) == (dir > 0.0))
       across = true;
     else
@@ -97,7 +146,7 @@ bool hostEnthalpyState(std::span<float> feed, std::span<float> vap, std::span<fl
   };
   for (int k = 0; across && k < kMostSteps && std::nextafter(word(lo), word(hi)) < word(hi); ++k) {
     const double mid = 0.5 * (lo + hi);
-    if (hostFlashAt(feed, vap, liq, wat, kvec, mid, h) != 0) {
+    if (at(mid, h) != 0) {
       across = false;
       break;
     }
@@ -105,16 +154,15 @@ bool hostEnthalpyState(std::span<float> feed, std::span<float> vap, std::span<fl
   }
   if (across) {
     double hLo = 0.0, hHi = 0.0;
-    const bool flashed = hostFlashAt(feed, vap, liq, wat, kvec, hi, hHi) == 0 &&
-                         hostFlashAt(feed, vap, liq, wat, kvec, lo, hLo) == 0;
+    const bool flashed = at(hi, hHi) == 0 && at(lo, hLo) == 0;
     const bool higher = std::fabs(hHi - target) < std::fabs(hLo - target);
-    if (flashed && (!higher || hostFlashAt(feed, vap, liq, wat, kvec, hi, h) == 0) &&
-        meetsEnthalpy(target, higher ? hHi : hLo, StreamVector(feed)(strvec::kRate), vap, liq,
-                      wat)) {
+    if (flashed && (!higher || at(hi, h) == 0) &&
+        meetsValue(value, target, higher ? hHi : hLo, StreamVector(feed)(strvec::kRate),
+                   largest)) {
       return true;
     }
   }
-  hostFlashAt(feed, vap, liq, wat, kvec, t0, h);
+  at(t0, h);
   return false;
 }
 
@@ -150,16 +198,21 @@ std::int32_t closePairAtItsState(std::int32_t iftype, std::span<float> feed, std
     const flash::ScopedHostFlash host(true);
     UFLSH(feed, vap, liq, wat, kvec, kGivenState, e);
   }
-  // At a given pressure the temperature of the enthalpy asked for, where the host's flash at the
-  // reported state no longer meets it.
-  const double target = StreamVector(feed)(strvec::kEnthalpy);
-  const double h =
-      static_cast<double>(v(strvec::kEnthalpy)) + l(strvec::kEnthalpy) + w(strvec::kEnthalpy);
-  if (e == 0 && iftype == kTemperatureOfEnthalpy &&
-      !meetsEnthalpy(target, h, StreamVector(feed)(strvec::kRate), vap, liq, wat)) {
+  // At a given pressure the temperature of the enthalpy or entropy asked for, where the host's
+  // flash at the reported state no longer meets it.
+  if (e != 0 || (iftype != kTemperatureOfEnthalpy && iftype != kTemperatureOfEntropy)) return e;
+  const GivenValue value =
+      iftype == kTemperatureOfEnthalpy ? GivenValue::Enthalpy : GivenValue::Entropy;
+  const double rate = StreamVector(feed)(strvec::kRate);
+  const double target =
+      value == GivenValue::Enthalpy ? static_cast<double>(StreamVector(feed)(strvec::kEnthalpy))
+                                    : ENTSPC.specified() * rate;
+  double total = 0.0, largest = 0.0;
+  if (phasesTotal(value, vap, liq, wat, total, largest) != 0 ||
+      !meetsValue(value, target, total, rate, largest)) {
     const double t0 = convertUnits(StreamVector(feed)(kTemperature), strvec::kTemperatureClass,
                                    strvec::kVectorSet, strvec::kInternalSet);
-    hostEnthalpyState(feed, vap, liq, wat, kvec, target, t0);
+    hostValueState(value, feed, vap, liq, wat, kvec, target, t0);
   }
   return e;
 }

@@ -21,10 +21,11 @@ bool searchesGivenValue(std::int32_t iftype);
 // and its last state lies up to half a place of the single-precision word from the one
 // reported, which near the closing moves the amounts by 1e-5 to 1e-4: the answer holds the
 // amounts of the state the host reads. Where that flash of a type-3 answer misses the
-// enthalpy in FEED's enthalpy word (ten times the flash tolerance), the temperature is found
-// again on the host's own flashes, bisected to adjacent temperature words (in a close-boiling
-// band a trial's near pair can lie far from the split in its amounts); where none meets it, the
-// flash at the reported state stands. FEED (in/out) is the search's feed vector; its
+// enthalpy in FEED's enthalpy word, or that of a type-9 answer the stored entropy (ENTSPC),
+// by ten times the flash tolerance, the temperature is found again on the host's own
+// flashes, bisected to adjacent temperature words (in a close-boiling band a trial's near
+// pair can lie far from the split in its amounts); where none meets it, the flash at the
+// reported state stands. FEED (in/out) is the search's feed vector; its
 // temperature and pressure words become the answer's. Any other answer, of any other type,
 // stands. Returns 0 or the status of the flash that failed (the vectors then cleared).
 std::int32_t closePairAtItsState(std::int32_t iftype, std::span<float> feed, std::span<float> vap,

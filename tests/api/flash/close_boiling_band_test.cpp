@@ -6,6 +6,7 @@
 // amounts of the exact split within 1e-6, the lighter phase in the vapour's words.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "mixture_maps_support.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -208,6 +210,86 @@ TEST(CloseBoilingBand, TheEnthalpyOfAStateInTheBandOnEveryRoute) {
       EXPECT_EQ(printed, "");
       EXPECT_NEAR(c.tOut, base.tOut, exports_test::searchedStateAllowance(base, beside, false));
       EXPECT_NEAR(c.fv, base.fv, 1e-6);
+    }
+    PACLOS();
+  }
+}
+
+// The temperature of a given enthalpy (type 3) or entropy (type 9) at a pressure inside the
+// narrow band of carbon dioxide / ethane 0.75 / 0.25 at 2123.23238 kPa, which splits from some
+// 249.965 K on (V 0.02 at 249.97 K, 0.51 at 250.1 K): the value of each route's own type-1
+// answer at 250 K (V 0.16), searched from below the band, from just below it and from above it.
+// Type 9 from 242.5, 249 and 249.9 K was refused (-101) on every route without the
+// liquid-liquid K-values, while from 240, 245 and above the band it answered 250.0000003 K:
+// the search ended 7.5e-4 K above the base with a vapour of 0.1607, where the host's flash
+// holds 0.1638 and misses the entropy by 0.1 %. UFLSH of type 9 answered that flash with
+// status 0. Every route returns the base state within the allowance of the value's words, its
+// vapour fraction the base's. Under the sanitizers the starts that were refused alone.
+TEST(CloseBoilingBand, TheEnthalpyAndEntropyOfAStateInANarrowBandFromEveryStart) {
+  testing_support::StopThrows stop;
+  const MapSystem s = mixture_maps::mapSystem(fluid_systems::carbonDioxideEthane());
+  const std::vector<double> feed{0.75, 0.25};
+  constexpr double kPressure = 2123.23238;  // kPa
+  constexpr double kBase = 250.0;           // K
+  constexpr std::int32_t kGivenState = 1, kTemperatureOfEnthalpy = 3, kTemperatureOfEntropy = 9;
+  constexpr double kStarts[] = {240.0, 242.5, 245.0, 249.0, 249.9, 250.1, 260.0};  // K
+  constexpr double kKilopascalsPerPsi = 6.894757293168361;  // NIST SP 811, Appendix B
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(
+        dir.path(), exports_test::routedProblem("co2c2", s.components, s.kij, kBase, kPressure,
+                                                feed, {r.liquidLiquid, r.switch41, r.switch45}));
+    ASSERT_EQ(exports_test::openThroughExport(dir, "co2c2"), 0);
+    ::testing::internal::CaptureStdout();
+    const exports_test::VflashCall base = exports_test::vflash(kGivenState, kBase, kPressure, feed);
+    const exports_test::VflashCall beside =
+        exports_test::vflash(kGivenState, base.tOut * (1.0 + 1e-5), kPressure, feed);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(base.ierr, 0) << r.name;
+    ASSERT_GT(base.fv, 0.0) << r.name;
+    ASSERT_GT(base.fl, 0.0) << r.name;
+    for (const std::int32_t type : {kTemperatureOfEnthalpy, kTemperatureOfEntropy}) {
+      for (const double start : kStarts) {
+        if (testing_support::kInstrumented && start != 242.5 && start != 249.9) continue;
+        SCOPED_TRACE(std::string(r.name) + ", type " + std::to_string(type) + " from " +
+                     std::to_string(start) + " K");
+        const bool entropy = type == kTemperatureOfEntropy;
+        exports_test::VflashCall c;
+        c.type = type;
+        c.t = start;
+        c.p = kPressure * 1000.0;
+        (entropy ? c.s : c.h) = entropy ? base.entropy() : base.enthalpy();
+        c.z = feed;
+        c.ncomp = static_cast<std::int32_t>(feed.size());
+        ::testing::internal::CaptureStdout();
+        c.run();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.ierr, 0) << printed;
+        if (c.ierr != 0) continue;
+        EXPECT_EQ(printed, "");
+        EXPECT_NEAR(c.tOut, base.tOut, exports_test::searchedStateAllowance(base, beside, entropy));
+        EXPECT_NEAR(c.fv, base.fv, 1e-6);
+      }
+    }
+    // UFLSH of type 9 on a vector of the feed (its words in degrees Fahrenheit and psia) meets
+    // the entropy the last VFLASH of type 9 stored, the base state's.
+    for (const double start : kStarts) {
+      if (testing_support::kInstrumented && start != 242.5 && start != 249.9) continue;
+      SCOPED_TRACE(std::string(r.name) + ", UFLSH type 9 from " + std::to_string(start) + " K");
+      std::array<float, 12> in{1.0F, static_cast<float>(start * 1.8 - 459.67),
+                               static_cast<float>(kPressure / kKilopascalsPerPsi)};
+      in[10] = static_cast<float>(feed[0]);
+      in[11] = static_cast<float>(feed[1]);
+      std::array<float, 12> vap{}, liq{}, wat{};
+      std::array<float, 2> k{};
+      std::int32_t type = kTemperatureOfEntropy, status = -1;
+      ::testing::internal::CaptureStdout();
+      UFLSH(in.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
+      const std::string printed = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(status, 0) << printed;
+      EXPECT_NEAR((vap[1] + 459.67) / 1.8, base.tOut,
+                  exports_test::searchedStateAllowance(base, beside, true));
+      EXPECT_NEAR(vap[0], base.fv, 1e-6);
     }
     PACLOS();
   }
