@@ -3,7 +3,10 @@
 // between some 365.6550 and 365.6598 K, into a liquid and a vapour about 6e-4 apart in
 // propylene, the feed between them. Each answer is held to the tests' own long-double equation
 // (exact_split.hpp) at the state the flash reports it met: the same number of phases, the
-// amounts of the exact split within 1e-6, the lighter phase in the vapour's words.
+// amounts of the exact split within 1e-6, the lighter phase in the vapour's words. Then the
+// searches in such narrow bands: the band's bubble and dew temperatures, and the state of a
+// given enthalpy or entropy (types 3 and 9, UFLSH type 9) in a propylene splitter's band and in
+// carbon dioxide / ethane's, from every start, on its base state.
 #include <gtest/gtest.h>
 
 #include <array>
