@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,15 @@ std::int64_t kvalueCallsOf(const BeyondTheFold& c, std::int32_t& ierr) {
 
 TEST(FractionRefusalCost, AFractionBeyondTheFoldIsRefusedAfterABoundedSearch) {
   testing_support::StopThrows stop;
-  const std::vector<BeyondTheFold> cases{
+  std::vector<BeyondTheFold> cases{
       {7500.0, 0.8, 290.0}, {7500.0, 0.8, 301.0}, {7550.0, 0.5, 301.0}};
-  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+  std::span<const exports_test::NamedRoute> routes = exports_test::freeWaterNamedRoutes();
+  // The counts are the same under the sanitizers: there the costliest refusal on one route.
+  if (testing_support::kInstrumented) {
+    cases.resize(1);
+    routes = routes.first(1);
+  }
+  for (const exports_test::NamedRoute& r : routes) {
     const storage_water_route::OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
     for (const BeyondTheFold& c : cases) {
