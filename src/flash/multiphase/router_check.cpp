@@ -19,6 +19,7 @@
 #include "flash/multiphase/copied_phases.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/free_water_convergence.hpp"
+#include "flash/multiphase/free_water_one_fluid.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
@@ -314,6 +315,9 @@ flash::SplitVerdict freeWaterVerdict(flash::IsothermalFlash& a, flash::SplitChec
   const AnswerCheck c = checkFreeWaterAnswer(a);
   if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;
   if (c.verdict != AnswerVerdict::Stable) return flash::SplitVerdict::Unstable;
+  // A pair of one fluid on the equation that the model splits only by the water it gives each
+  // side: the one fluid where it stands.
+  if (settling && pairOfOneFluidAsOnePhase(a)) return flash::SplitVerdict::Settled;
   // The check judged a phase of rounding's share absent; the caller gets no such phase.
   bool unsplit = false;
   if (settling) {
