@@ -22,6 +22,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "free_water_opened.hpp"
 #include "one_footing_judge.hpp"
 #include "outside_feeds.hpp"
 #include "outside_feeds_more.hpp"
@@ -43,28 +44,14 @@ constexpr double kT = 350.0;
 
 const fluid_systems::FluidSystem& fluid() { return outside_feeds::waterCondensate(); }
 
-// The set of the system S (its water last) that decants its water, its stream the feed Z at T
-// K, on route R, opened through the exports; closed at the end of its scope. By default the
-// condensate's.
-class Opened {
+// The condensate's set that decants its water on route R (free_water_opened.hpp); with S, T and
+// Z another system's, its stream the feed Z at T K.
+class Opened : public free_water_opened::Opened {
  public:
   explicit Opened(const exports_test::NamedRoute& r, const fluid_systems::FluidSystem& s = fluid(),
                   double t = kT,
-                  const std::vector<double>& z = outside_feeds::waterCondensateFeed()) {
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "fwcond", s.components, s.kij, t, 19000.0, z, {r.liquidLiquid, r.switch41, r.switch45});
-    exports_test::decantFreeWater(d, static_cast<std::int32_t>(s.components.size()));
-    fixtures::buildProblem(dir_.path(), d);
-    opened_ = exports_test::openThroughExport(dir_, "fwcond") == 0;
-  }
-  ~Opened() { PACLOS(); }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  bool opened() const { return opened_; }
-
- private:
-  testing_support::TempDir dir_;
-  bool opened_ = false;
+                  const std::vector<double>& z = outside_feeds::waterCondensateFeed())
+      : free_water_opened::Opened(r, s, t, 19000.0, z, "fwcond") {}
 };
 
 // What the model holds at a state of the band at 350 K: its own split, nothing (the split on one

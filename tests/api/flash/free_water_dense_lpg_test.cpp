@@ -20,6 +20,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "free_water_opened.hpp"
 #include "outside_feeds_lpg.hpp"
 #include "routed_problem.hpp"
 #include "support/free_water_model.hpp"
@@ -38,26 +39,12 @@ constexpr std::int32_t kEntropyAtP = 9;
 
 const fluid_systems::FluidSystem& fluid() { return outside_feeds::wetPropaneButane(); }
 
-// The set that decants the water, on route R, opened through the exports; closed at the end of
-// its scope.
-class Opened {
+// The set that decants the water, on route R (free_water_opened.hpp).
+class Opened : public free_water_opened::Opened {
  public:
-  explicit Opened(const exports_test::NamedRoute& r) {
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "fwlpg", fluid().components, fluid().kij, 400.0, 4400.0,
-        outside_feeds::wetPropaneButaneFeed(0.005), {r.liquidLiquid, r.switch41, r.switch45});
-    exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
-    fixtures::buildProblem(dir_.path(), d);
-    opened_ = exports_test::openThroughExport(dir_, "fwlpg") == 0;
-  }
-  ~Opened() { PACLOS(); }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  bool opened() const { return opened_; }
-
- private:
-  testing_support::TempDir dir_;
-  bool opened_ = false;
+  explicit Opened(const exports_test::NamedRoute& r)
+      : free_water_opened::Opened(r, fluid(), 400.0, 4400.0,
+                                  outside_feeds::wetPropaneButaneFeed(0.005), "fwlpg") {}
 };
 
 struct DenseState {
@@ -104,9 +91,9 @@ TEST(FreeWaterDenseLpg, EveryRouteAnswersTheOneFluid) {
     for (const DenseState& s : states) {
       const std::vector<double> z = outside_feeds::wetPropaneButaneFeed(s.water);
       got.back().push_back(exports_test::vflash(1, s.t, s.p, z));
-      vectors.back().push_back(exports_test::vectorFlash(
-          z, static_cast<float>(s.t * 1.8 - 459.67), static_cast<float>(s.p / 6.894757293168361),
-          1));
+      vectors.back().push_back(
+          exports_test::vectorFlash(z, static_cast<float>(s.t * 1.8 - 459.67),
+                                    static_cast<float>(s.p / 6.894757293168361), 1));
     }
   }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "no route prints a line";
