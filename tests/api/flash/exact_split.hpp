@@ -93,8 +93,15 @@ inline Real largest(const std::vector<Real>& v) {
 }
 
 // The split of Z into the phases of START converged by Newton steps (each halved until every
-// amount stays positive and the residual falls), to a residual of 1e-15 or 40 steps; a START of
-// one phase is the feed.
+// amount stays positive and the residual falls), to a residual of 1e-15 or kExactSplitSteps
+// steps; a START of one phase is the feed. Near a critical point a whole step from a start some
+// way off raises the largest difference before it lowers it, so the steps are cut to a
+// sixteenth or a sixty-fourth and creep: a lean gas 0.05 % below its critical pressure took 57
+// steps from the tests' equilibrium (V 0.730) to the split (V 0.677), and after 40 it still lay
+// 3.6e-7 apart in ln f with V at 0.695. A caller holds an answer to the split only where the
+// residual says it converged.
+inline constexpr int kExactSplitSteps = 200;
+
 inline Split exactSplit(const pr_reference::Cubic& eos, const std::vector<Real>& z,
                         const pr_reference::Phases& start) {
   const std::size_t n = z.size(), phases = start.beta.size();
@@ -104,7 +111,7 @@ inline Split exactSplit(const pr_reference::Cubic& eos, const std::vector<Real>&
     for (std::size_t i = 0; i < n; ++i) u.push_back(start.beta[k] * start.x[k][i]);
   }
   std::vector<Real> f = fugacityDifferences(eos, z, phases, u);
-  for (int step = 0; step < 40 && !f.empty() && largest(f) > 1e-15L; ++step) {
+  for (int step = 0; step < kExactSplitSteps && !f.empty() && largest(f) > 1e-15L; ++step) {
     const std::size_t m = u.size();
     std::vector<std::vector<Real>> jac(m, std::vector<Real>(m));
     for (std::size_t c = 0; c < m; ++c) {

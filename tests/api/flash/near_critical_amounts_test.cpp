@@ -746,6 +746,24 @@ TEST(NearCriticalAmounts, CarbonDioxideForStorageNearItsSaturationOnEveryRoute) 
   expectExactAmounts(s);
 }
 
+// A lean gas of nine components within 0.02 K and 0.1 % of its critical point (near 209.4762 K,
+// 6,744.54 kPa), where the vapour fraction moves by some 9 per K and 0.06 per kPa. Every route
+// answers the split converged on the equation; what stood 0.018 to 0.035 from it in V was a
+// split of the tests' own Newton steps stopped after 40 of them (exact_split.hpp), still
+// 3.6e-7 apart in ln f at 209.4762 K, 6,741.17 kPa (V 0.69546 where the split is 0.67726).
+// The single-precision state (T within 2e-6 K, P within 2e-4 kPa) moves them by a few 1e-5,
+// not by hundredths; expectExactAmounts holds each answer to the split of the state the flash
+// met, within 1e-6, converged to 1e-13.
+TEST(NearCriticalAmounts, LeanGasBesideItsCriticalPointOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::leanGas());
+  const std::vector<double> z = outside_feeds::leanGasFeed();
+  s.states = {{209.4762, 6741.17, z}};
+  // Under the sanitizers, where each state costs some ten times as much, the first alone.
+  if (!testing_support::kInstrumented) s.states.push_back({209.4762, 6743.0, z});
+  expectExactAmounts(s);
+}
+
 // A vapour and a liquid near the pressure where they close into one phase, beside water: each
 // state 0.05 % below that pressure at its temperature (the sour gas 7856.64 kPa at 234.737 K,
 // the wet gas 17,053.3 kPa at 240.367 K, the injection gas 27,848.7 kPa at 404.6 K), its feed

@@ -803,6 +803,10 @@ struct Searches {
 };
 
 constexpr double kFractionTolerance = 1e-6;
+// An answer is held to the exact split only where that split converged to this in ln f: near a
+// critical point the split's Newton steps may stop short (exact_split.hpp), and amounts 0.02
+// from a split left 3.6e-7 apart told nothing of the answer.
+constexpr long double kExactConverged = 1e-13L;
 
 Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) {
   Searches out;
@@ -893,7 +897,9 @@ void judgeSearches(const MapSystem& sys, const MapState& st, const Searches& s, 
     if (!v.stable() || !v.balanced(1e-6L)) why += " judge: " + v.faults(1e-6L) + ";";
     const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
     const exact_split::Split exact = exact_split::exactSplit(eos, feed, truth);
-    if (!exact.beta.empty()) {
+    if (!exact.beta.empty() && !(exact.residual < kExactConverged)) {
+      why += " exact split unconverged (ln f " + std::to_string(double(exact.residual)) + ");";
+    } else if (!exact.beta.empty()) {
       const Real d = exact_split::amountsApart(phases, exact);
       if (d > 1e-6L) {
         std::ostringstream e;
@@ -1079,7 +1085,10 @@ class OutsideSweep : public ::testing::Test {
         if (!routes[r].freeWater) {
           const phase_judge::Verdict v = phase_judge::judge(eos, feed, phases);
           if (!v.stable() || !v.balanced(1e-6L)) fault(c.judged, "judge: " + v.faults(1e-6L));
-          if (!exact.beta.empty()) {
+          if (!exact.beta.empty() && !(exact.residual < kExactConverged)) {
+            fault(c.offExact, "exact split unconverged, ln f " +
+                                  std::to_string(double(exact.residual)) + " apart");
+          } else if (!exact.beta.empty()) {
             const Real d = exact_split::amountsApart(phases, exact);
             if (d > 1e-6L) {
               std::ostringstream o;
