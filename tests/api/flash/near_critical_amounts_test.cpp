@@ -23,6 +23,7 @@
 #include "binary_plane.hpp"
 #include "exact_split.hpp"
 #include "outside_feeds.hpp"
+#include "outside_feeds_more.hpp"
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"

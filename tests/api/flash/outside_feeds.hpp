@@ -152,28 +152,6 @@ inline const FluidSystem& nitrogenLeanGasOctane() {
 }
 inline std::vector<double> nitrogenLeanGasOctaneFeed() { return {0.2, 0.752, 0.04, 0.008}; }
 
-// A lean gas of nine components: nitrogen, carbon dioxide, methane, ethane, propane, n-butane,
-// n-pentane, n-heptane, n-octane. Nitrogen / carbon dioxide -0.017; nitrogen with methane 0.031,
-// with ethane 0.05, with propane and heavier 0.08; carbon dioxide with methane 0.10, with ethane
-// and heavier 0.13; methane with n-heptane 0.04, with n-octane 0.045; the other pairs 0. The
-// critical point of its feed lies near 209.4762 K and 6,744.54 kPa.
-inline const FluidSystem& leanGas() {
-  static const FluidSystem s{
-      "lean gas",
-      fluid_systems::published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
-                                "N-BUTANE", "N-PENTANE", "N-HEPTANE", "N-OCTANE"}),
-      fluid_systems::packedPairs(9, [](std::size_t i, std::size_t j) {
-        if (j == 0) return i == 1 ? -0.017 : i == 2 ? 0.031 : i == 3 ? 0.05 : 0.08;
-        if (j == 1) return i == 2 ? 0.10 : 0.13;
-        if (j == 2) return i == 7 ? 0.04 : i == 8 ? 0.045 : 0.0;
-        return 0.0;
-      })};
-  return s;
-}
-inline std::vector<double> leanGasFeed() {
-  return {0.02, 0.01, 0.85, 0.06, 0.03, 0.015, 0.007, 0.005, 0.003};
-}
-
 // Isobutane, i-C4H10 (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight,
 // normal boiling point, critical temperature, pressure, volume and compressibility factor,
 // acentric factor; the rest n-butane's).
