@@ -61,6 +61,9 @@ constexpr double kBubbleTrialTrivial = 1e-4;
 // mixture's critical point (incipientPhaseBoundary), and the nearness in force.
 constexpr double kBubbleTrialTrivialNearCritical = 1e-5;
 double trialTrivial = kBubbleTrialTrivial;
+// How far (relative) inside the band a bubble point so found is judged by the phase that forms
+// first there (denserPhaseFormsFirst).
+constexpr double kFirstPhaseInside = 1e-7;
 // The moves (relative) outward from the start that bracket the zero, and the relative width
 // to which the bracket is narrowed.
 constexpr double kBubbleReaches[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3, 1e-2, 3e-2};
@@ -435,7 +438,81 @@ class NearCriticalTrials {
   NearCriticalTrials(const NearCriticalTrials&) = delete;
   NearCriticalTrials& operator=(const NearCriticalTrials&) = delete;
   void lower() { trialTrivial = kBubbleTrialTrivialNearCritical; }
+  bool lowered() const { return trialTrivial == kBubbleTrialTrivialNearCritical; }
 };
+
+// The tangent-plane distance of the liquid S.xa at T and P at the stationary amounts S.w:
+// tm = 1 + sum W_i (ln W_i + ln phi_i(W) - ln x_i - ln phi_i(x) - 1), which the amounts' own
+// rounding moves only at second order. Not finite on a fault.
+double trialDistance(const BubbleState& s, double t, double p) {
+  const auto n = static_cast<std::size_t>(s.n);
+  BubbleFractions la{}, lw{}, y = s.w;
+  normaliseBubblePhase(y, n);
+  if (!bubbleLnPhi(s.n, t, p, s.xa, la) || !bubbleLnPhi(s.n, t, p, y, lw)) return std::nan("");
+  double tm = 1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(s.w[i] > 0.0) || !(s.xa[i] > 0.0)) continue;
+    tm += s.w[i] * (std::log(s.w[i]) + lw[i] - std::log(s.xa[i]) - la[i] - 1.0);
+  }
+  return tm;
+}
+
+// Whether a phase denser than the liquid S.xa forms from it at X of the varied variable, and
+// farther below its tangent plane than the vapour (S.w's side of it) does. Within a kilopascal of
+// a mixture's critical pressure the phases on either side of the feed both form a little inside
+// the band, and the one that forms first, the boundary's own, lies the farther below the plane
+// there (nitrogen / n-butane 0.3 / 0.7 1e-7 of T inside its boundary: at 9157.25 kPa the
+// denser, tm -5e-14 against -3e-14, a dew point; at 9158.25 kPa the lighter, a bubble point). A
+// vapour within some 2e-5 of the feed rounds through f = 0 beside a dew point too: a bubble point
+// found so where the denser phase forms first is none. Each trial starts 1e-3 from the liquid
+// (largest mole-fraction difference) along the tie line, beyond the saddle that a start as near
+// as the vapour falls back from onto the liquid; L and D hold their states.
+bool denserPhaseFormsFirst(const BubbleState& s, BubbleState& l, BubbleState& d, bool findsP,
+                           double t, double p, double x) {
+  constexpr double kTrialStart = 1e-3;
+  const auto n = static_cast<std::size_t>(s.n);
+  BubbleFractions y = s.w;
+  normaliseBubblePhase(y, n);
+  const double apart = largestDifference(y, s.xa, n);
+  if (!(apart > 0.0)) return false;
+  const double reach = kTrialStart / apart;
+  l = s;
+  d = s;
+  for (std::size_t i = 0; i < n; ++i) {
+    l.w[i] = std::max(0.0, s.xa[i] + reach * (y[i] - s.xa[i]));
+    d.w[i] = std::max(0.0, s.xa[i] - reach * (y[i] - s.xa[i]));
+  }
+  normaliseBubblePhase(l.w, n);
+  normaliseBubblePhase(d.w, n);
+  const double tt = findsP ? t : x, pp = findsP ? x : p;
+  if (!std::isfinite(vapourTrialLnSum(d, tt, pp))) return false;
+  BubbleFractions w = d.w;
+  normaliseBubblePhase(w, n);
+  double along = 0.0;
+  for (std::size_t i = 0; i < n; ++i) along += (w[i] - s.xa[i]) * (y[i] - s.xa[i]);
+  const double tmD = trialDistance(d, tt, pp);
+  if (!(along < 0.0) || !(tmD < 0.0)) return false;
+  // A lighter trial that falls onto the liquid or faults: no vapour forms there.
+  const double tmL = std::isfinite(vapourTrialLnSum(l, tt, pp)) ? trialDistance(l, tt, pp) : 0.0;
+  return !(tmL <= tmD);
+}
+
+// Whether the vapour OUT.vapour of a bubble point S found in the bracket B stands: the lighter of
+// it and the liquid; found with the nearer trials (NEARER), also the phase that forms first a
+// little inside the band (kFirstPhaseInside of SCALE, denserPhaseFormsFirst). L and D hold the
+// judging trials' states.
+bool vapourFormsFirst(const BubbleState& s, const BubbleBracket& b, bool nearer, bool findsP,
+                      double t, double p, double scale, const BubbleBoundary& out, BubbleState& l,
+                      BubbleState& d) {
+  const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
+  const multiphase::PhaseIdentity vapour = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
+  const multiphase::PhaseIdentity liquid = multiphase::identifyPhase(s.n, tAt, pAt, out.liquidA);
+  if (!vapour.evaluated || !liquid.evaluated || multiphase::lighterPhase(liquid, vapour)) {
+    return false;
+  }
+  const double inside = b.xl + std::copysign(kFirstPhaseInside * scale, b.xv - b.xl);
+  return !nearer || s.twoLiquids || !denserPhaseFormsFirst(s, l, d, findsP, t, p, inside);
+}
 
 // The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
 bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
@@ -446,7 +523,7 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
     return false;
   }
   struct Work {
-    BubbleState s, atStart, formsEnd;
+    BubbleState s, atStart, formsEnd, lighter, denser;
   };
   const services::WorkFrame<Work> work;
   BubbleState& s = work->s;
@@ -467,18 +544,19 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   } else {
     work->atStart = s;
     const BubbleState& atStart = work->atStart;
-    // A dew point within a kilopascal of a mixture's critical pressure: the liquid that forms
-    // at the boundary lies within 1e-4 of the gas, f falls to some 1e-15 and the trial is taken
-    // for the gas before f changes sign, so that no zero is bracketed (nitrogen / n-butane
+    // A point within a kilopascal of a mixture's critical pressure: the phase that forms at the
+    // boundary lies within 1e-4 of the feed, f falls to some 1e-15 and the trial is taken for
+    // the feed before f changes sign, so that no zero is bracketed (nitrogen / n-butane
     // 0.3 / 0.7 at 9157.125 kPa: the liquid forming at 407.38865 K lies 4.6e-5 from the gas,
-    // and the dew temperature was refused from most starts). The search back is taken once
-    // more, and the narrowing after it, with only a trial within
-    // kBubbleTrialTrivialNearCritical of the gas taken for it. Not for a bubble point: beside
-    // a dew point below the critical pressure a lighter trial within 1e-4 of the feed changes
-    // sign by the rounding of f alone, and was answered as a bubble point where there is none.
+    // and the dew temperature was refused from most starts; at 9158.25 kPa the vapour forming
+    // at 407.38494 K lies 4e-5 from the liquid, and the bubble temperature was refused from
+    // some). The search back is taken once more, and the narrowing after it, with only a trial
+    // within kBubbleTrialTrivialNearCritical of the feed taken for it. Beside a dew point below
+    // the critical pressure a lighter trial 1e-5 from the feed changes sign by the rounding of
+    // f alone: a bubble point found so is judged by the phase that forms first inside it
+    // (denserPhaseFormsFirst, below).
     if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s, false) &&
         !bracketZero(atStart, findsP, t, p, x0, f0, b, s, true)) {
-      if (!dew) return false;
       nearer.lower();
       if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s, true)) return false;
     }
@@ -541,15 +619,8 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
     const multiphase::PhaseIdentity drop = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
     if (!gas.evaluated || !drop.evaluated || !multiphase::lighterPhase(gas, drop)) return false;
   }
-  if (!dew) {
-    const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
-    const multiphase::PhaseIdentity vapour = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
-    const multiphase::PhaseIdentity liquid = multiphase::identifyPhase(s.n, tAt, pAt, out.liquidA);
-    if (!vapour.evaluated || !liquid.evaluated || multiphase::lighterPhase(liquid, vapour)) {
-      return false;
-    }
-  }
-  return true;
+  return dew || vapourFormsFirst(s, b, nearer.lowered(), findsP, t, p, std::fabs(x0), out,
+                                 work->lighter, work->denser);
 }
 
 // The point from the record's own incipient phase, else from starts moved along the record's tie

@@ -511,5 +511,104 @@ TEST(FarStartSaturationPoints, ADewPointIsWhereAVapourFormsItsFirstLiquid) {
   }
 }
 
+// Bubble temperatures (type 7) of nitrogen / n-butane 0.3 / 0.7 within a kilopascal of its
+// critical pressure (some 9157.6 kPa on the tests' own equation), where the boundary at 407.385-
+// 407.389 K is a bubble point above that pressure and a dew point below it. There the vapour that
+// forms at a bubble point lies within 1e-4 of the liquid, and the carry onto the set's equation
+// took its trial for the liquid before its sum changed sign: from many starts within a kelvin of
+// the point the bubble temperature was refused -101 on every checked route (at 9158.25 kPa from
+// 0.05 K below it, at 9158 kPa from 0.02 K below it). Below the critical pressure a lighter trial
+// beside the feed changes sign by rounding alone, and a search again with trials nearer the feed
+// answered a bubble point there that is the dew point. Judged on the equation: the boundary is
+// where a phase apart from the feed (by 1e-4, phase_judge.hpp) last lies below its tangent plane,
+// from a lighter or a denser start; just inside it (1e-8 of T) the phase that forms first, the
+// one farther below the plane, is the vapour above the critical pressure and the liquid below it.
+// Each bubble point is answered all liquid within 1e-6 of the boundary on every checked route;
+// below the critical pressure the bubble temperature is refused -101, and the dew temperature
+// (type 5) from the same start is answered all gas on the boundary, on two of the routes (each
+// refusal scans the routes' flashes, some 1 s). Some 6 s; under the sanitizers each row runs on
+// one route, the rows taking different ones.
+TEST(FarStartSaturationPoints, BubbleTemperatureWithinAKilopascalOfTheCriticalPressure) {
+  testing_support::StopThrows stop;
+  constexpr std::int32_t kBubbleAtP = 7, kDewAtP = 5;
+  constexpr double kWithin = 1e-6;     // relative: the answer's distance from the boundary
+  constexpr double kInside = 1e-8;     // relative: where the phase that forms first is judged
+  constexpr double kTrialAway = 1e-3;  // the trials' start from the feed in nitrogen
+  constexpr double kLo = 407.37, kHi = 407.40;  // K: a bracket of each row's boundary
+  const search_systems::SearchSystem pair =
+      search_systems::searchSystem(outside_feeds::nitrogenButane());
+  const std::vector<double> z = outside_feeds::nitrogenButaneFeed();
+  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+  struct Row {
+    double p, start;  // kPa, K
+    bool bubble;      // a bubble point at P (else a dew point)
+  };
+  const Row rows[] = {
+      {9158.25, 407.3349365, true},
+      {9158.0, 407.3657592, true},
+      {9157.25, 407.3982303, false},
+  };
+  // The stationary points of the feed's tangent plane at T and P from the lighter and the denser
+  // start.
+  struct Trials {
+    phase_judge::Stationary lighter, denser;
+    bool forms() const {
+      return (!lighter.trivial && lighter.tm < 0.0L) || (!denser.trivial && denser.tm < 0.0L);
+    }
+  };
+  const auto trials = [&](double t, double p) {
+    const pr_reference::Cubic eos =
+        search_systems::equationOf(pair, fixtures::CubicForm::PengRobinson, t, p);
+    const phase_judge::TangentPlane plane(eos, feed, {feed});
+    return Trials{plane.stationary({feed[0] + kTrialAway, feed[1] - kTrialAway}),
+                  plane.stationary({feed[0] - kTrialAway, feed[1] + kTrialAway})};
+  };
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    const Row& row = rows[k];
+    SCOPED_TRACE("at " + std::to_string(row.p) + " kPa from " + std::to_string(row.start) + " K");
+    double lo = kLo, hi = kHi;
+    ASSERT_TRUE(trials(lo, row.p).forms());
+    ASSERT_FALSE(trials(hi, row.p).forms());
+    while (hi - lo > 1e-11 * hi) {
+      const double mid = 0.5 * (lo + hi);
+      (trials(mid, row.p).forms() ? lo : hi) = mid;
+    }
+    const double boundary = 0.5 * (lo + hi);
+    const Trials first = trials(boundary * (1.0 - kInside), row.p);
+    ASSERT_LT(std::min(first.lighter.tm, first.denser.tm), 0.0L);
+    EXPECT_EQ(first.lighter.tm < first.denser.tm, row.bubble)
+        << first.lighter.tm << " " << first.denser.tm;
+    for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+      const bool runs =
+          testing_support::kInstrumented ? ri == 4 * k % routes.size() : row.bubble || ri % 5 == 0;
+      if (!runs) continue;
+      const exports_test::NamedRoute& r = routes[ri];
+      SCOPED_TRACE(r.name);
+      testing_support::TempDir dir;
+      ASSERT_TRUE(search_systems::openedSearchProblem(dir, pair, fixtures::CubicForm::PengRobinson,
+                                                      r.liquidLiquid, {r.switch41, r.switch45},
+                                                      300.0, row.p, z));
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(kBubbleAtP, row.start, row.p, z);
+      const exports_test::VflashCall dew = row.bubble
+                                               ? exports_test::VflashCall{}
+                                               : exports_test::vflash(kDewAtP, row.start, row.p, z);
+      ::testing::internal::GetCapturedStdout();
+      PACLOS();
+      if (!row.bubble) {
+        EXPECT_EQ(c.ierr, -101) << "a bubble point at " << c.tOut << " K";
+        ASSERT_EQ(dew.ierr, 0);
+        EXPECT_EQ(dew.fv, 1.0);
+        EXPECT_NEAR(dew.tOut, boundary, kWithin * boundary);
+        continue;
+      }
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fl, 1.0);
+      EXPECT_NEAR(c.tOut, boundary, kWithin * boundary);
+    }
+  }
+}
+
 }  // namespace far_start_saturation_points
 }  // namespace
