@@ -664,7 +664,12 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * followed down from P (a first step of 2 %, later ones sized by the change of the lighter
  * phase's density, at most 40 steps, down to a hundredth of P), reach one whose lighter phase
  * is vapour-like while that phase's mass density changes by less than 20 % a step (a larger
- * change is taken again at half the step, down to 1e-4 in ln P). Else both
+ * change is taken again at half the step, down to 1e-4 in ln P); where no step at its own
+ * temperature finds the pair again (its band narrower than the stability test resolves, as
+ * beside an azeotrope near its critical point), the pair is followed down along its band
+ * instead, the temperature falling with the pressure as the pair's equilibrium moves, each
+ * tie line converged from the last, to the same end, a different split beside a tie line a
+ * break. Else both
  * are liquids (a pair further apart, as the methane-rich liquid of methane / (carbon dioxide
  * /) hydrogen sulphide at 180-190 K beside the hydrogen sulphide-rich one, or one where a
  * third phase appears first, the lighter turning into a vapour at a jump); a set without

@@ -159,7 +159,15 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
 // down to 1e-4 in ln P, so that a steep but smooth change is followed); Liquid where the
 // density jumps even over such a step (a third phase appeared: the liquid of a liquid-liquid
 // pair turned into a vapour) or no step turns it; Undecided where the split
-// closes or a test fails. Allocates nothing; its arrays live in a work-stack frame.
+// closes or a test fails. Where no step at T finds the pair again (a band narrower than the
+// stability test resolves: carbon dioxide / ethane 0.7 / 0.3 at 6120 kPa, phases 1.5e-4
+// apart), the pair is followed along its band instead: T falls with P by the pair's own
+// Clapeyron slope (its compositions held), each tie line converged from the last by Newton
+// steps (convergeTwoPhaseSplit) through its midpoint, a step whose midpoint falls outside
+// its phases or whose lighter phase's density jumps taken again at half its size (to 1e-7 in
+// ln P), a tie line beside which the stability test shows a split of phases further apart a
+// break; Vapour where its lighter phase turns vapour-like so, else as before.
+// Allocates nothing; its arrays live in a work-stack frame.
 FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
                        std::span<const double> dense);
 

@@ -9,6 +9,7 @@
 #include "flash/multiphase/answer_trials.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/work_stack.hpp"
 
@@ -414,11 +415,165 @@ PairLine followPairLine(std::int32_t n, double t, double p, std::span<const doub
 }
 
 
+// A pair whose tie lines at its own temperature close faster than a step can follow (beside
+// an azeotrope near its critical point, where both phases hold nearly the feed's composition)
+// is followed along its own band instead: the temperature goes down with the pressure as the
+// pair's two-phase equilibrium moves (bandSlope), so that the midpoint of the last tie line
+// stays between the phases, and each tie line is converged from the last by Newton steps
+// (convergeSplit), which resolve a split whose Gibbs energy lies too little below the
+// feed's for the stability test to show it. Carbon dioxide / ethane 0.7 / 0.3 at 6120 kPa
+// splits only within 6e-4 K of 291.6595 K into phases 1.5e-4 apart, lowering the Gibbs energy
+// by less than 1e-8 RT: no step of its own temperature found a split, and the vapour was named
+// a second liquid, where 10 kPa and 0.075 K lower the same pair is plainly a vapour and a
+// liquid. A tie line the stability test shows a different split beside (a third phase: the
+// Newton steps would follow a liquid-liquid split on past its three-phase line) is a break.
+// The first step is kBandFirst in ln P; a step whose midpoint does not converge inside the
+// new phases is taken again at half its size, down to kBandNarrowest.
+constexpr double kBandFirst = 1.0e-3;
+constexpr double kBandNarrowest = 1.0e-7;
+// The steps the band's line may take again at half their size, over the whole line.
+constexpr std::int32_t kBandMisses = 40;
+// The differences, in K and in ln P, over which the band's slope is taken.
+constexpr double kBandSlopeT = 1.0e-3;
+constexpr double kBandSlopeLnP = 1.0e-5;
+// Phases closer than this (phaseDistance) are one: the split collapsed.
+constexpr double kBandCollapsed = 1.0e-9;
+// A split the stability test shows at a tie line's midpoint is another than the tie line
+// where its phases lie more than this beyond the tie line's own distance apart.
+constexpr double kBandOtherSplit = 1.0e-3;
+
+// The residual Gibbs energy of Y less that of X, each over R T on its root of lower Gibbs
+// energy at T and P: sum_i y_i ln phi_i(Y) - sum_i x_i ln phi_i(X). Its change with ln P is
+// Z(Y) - Z(X), with T the difference of their residual enthalpies over -R T^2. NaN where an
+// evaluation fails.
+double fugacityGap(std::int32_t n, double t, double p, std::span<const double> x,
+                   std::span<const double> y, std::span<double> lx, std::span<double> ly) {
+  std::int32_t istX = 0, istY = 0;
+  double zx = 0.0, zy = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, istX, t, p, zx, x, lx, nullptr);
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, istY, t, p, zy, y, ly, nullptr);
+  if (istX != 0 || istY != 0) return std::nan("");
+  double gap = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) gap += y[i] * ly[i] - x[i] * lx[i];
+  return gap;
+}
+
+// The change of temperature (K) per unit of ln P along which the pair X, Y at T and P keeps
+// its equilibrium, their compositions held (the chemical potentials moving alike in both):
+// the pair's Clapeyron slope R T^2 (Z(Y) - Z(X)) / (H(Y) - H(X)), exact at an azeotrope, by
+// differences of fugacityGap. Weighting both phases' ln phi by one composition instead
+// cancels the first-order terms (Gibbs-Duhem) and gave 11 times the band's slope beside the
+// carbon dioxide / ethane azeotrope. NaN where it cannot be taken.
+double bandSlope(std::int32_t n, double t, double p, std::span<const double> x,
+                 std::span<const double> y, std::span<double> lx, std::span<double> ly) {
+  const double base = fugacityGap(n, t, p, x, y, lx, ly);
+  const double warmer = fugacityGap(n, t + kBandSlopeT, p, x, y, lx, ly);
+  const double higher = fugacityGap(n, t, p * std::exp(kBandSlopeLnP), x, y, lx, ly);
+  const double byT = (warmer - base) / kBandSlopeT, byLnP = (higher - base) / kBandSlopeLnP;
+  if (!std::isfinite(byT) || !std::isfinite(byLnP) || byT == 0.0) return std::nan("");
+  return -byLnP / byT;
+}
+
+// Whether the stability test shows at the midpoint MID of the tie line X, Y at T and P (ln K
+// LNK) a split other than that tie line (see kBandOtherSplit).
+bool otherSplitBeside(std::int32_t n, double t, double p, std::span<const double> mid,
+                      std::span<const double> x, std::span<const double> y, std::span<double> lnk,
+                      std::span<double> sx, std::span<double> sy) {
+  std::int32_t isplit = 0, ierr = 0;
+  double frac = 0.5;
+  STABL(n, t, p, lnk, mid, sx, sy, frac, isplit, 0, ierr);
+  if (ierr != 0 || isplit != 1 || !(frac > kLineShare && frac < 1.0 - kLineShare)) return false;
+  const std::size_t nn = mid.size();
+  return phaseDistance(nn, sx, sy) > phaseDistance(nn, x, y) + kBandOtherSplit;
+}
+
+PairLine followPairBand(std::int32_t n, double t, double p, std::span<const double> light,
+                        std::span<const double> dense) {
+  const std::size_t nn =
+      std::min({light.size(), dense.size(),
+                static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents))});
+  struct Work {
+    std::array<double, kLda> x{}, y{}, mid{}, lx{}, ly{}, lnk{}, sx{}, sy{};
+    SplitRows rows{};  // the new tie line's phases, its own: the callers' splits stay put
+  };
+  const services::WorkFrame<Work> work;
+  const std::span<double> x(work->x.data(), nn), y(work->y.data(), nn),
+      nx(work->rows[0].data(), nn), ny(work->rows[1].data(), nn), mid(work->mid.data(), nn),
+      lx(work->lx.data(), nn), ly(work->ly.data(), nn), lnk(work->lnk.data(), nn);
+  std::copy_n(dense.begin(), nn, x.begin());
+  std::copy_n(light.begin(), nn, y.begin());
+  if (!(phaseDistance(nn, x, y) * 0.5 <= kPairNearCritical)) return PairLine::Undecided;
+  const PhaseIdentity start = identifyPhase(n, t, p, y);
+  if (!start.evaluated) return PairLine::Undecided;
+  double before = densityAt(start, p), tNow = t, pNow = p, step = -kBandFirst;
+  const double widest = std::log(kPairWidest);
+  std::int32_t taken = 0, missed = 0;
+  bool missedLast = false;
+  while (taken < kPairSteps && missed < kBandMisses && pNow * std::exp(step) >= p * kPairFloor) {
+    for (std::size_t i = 0; i < nn; ++i) mid[i] = 0.5 * (x[i] + y[i]);
+    const double slope = bandSlope(n, tNow, pNow, x, y, lx, ly);
+    if (!std::isfinite(slope)) return PairLine::Undecided;
+    const double at = pNow * std::exp(step), tAt = tNow + slope * step;
+    if (!(tAt > 0.0)) return PairLine::Undecided;
+    std::copy(x.begin(), x.end(), nx.begin());
+    std::copy(y.begin(), y.end(), ny.begin());
+    std::array<double, kSplitPhases> beta{0.5, 0.5, 0.0};
+    const bool split = convergeSplit(n, tAt, at, mid, 2, work->rows, beta) &&
+                       beta[1] > kLineShare && beta[1] < 1.0 - kLineShare &&
+                       phaseDistance(nn, nx, ny) > kBandCollapsed;
+    const PhaseIdentity ix = split ? identifyPhase(n, tAt, at, nx) : PhaseIdentity{};
+    const PhaseIdentity iy = split ? identifyPhase(n, tAt, at, ny) : PhaseIdentity{};
+    const bool yLighter = ix.evaluated && iy.evaluated && lighterPhase(iy, ix);
+    const PhaseIdentity& lighter = yLighter ? iy : ix;
+    const double now = split && ix.evaluated && iy.evaluated ? densityAt(lighter, at) : 0.0;
+    const double change = before > 0.0 ? std::fabs(now - before) / before : 0.0;
+    if (!(now > 0.0) || change > kPairBreak) {
+      // A step that did not converge inside the phases, or across which the lighter phase's
+      // density jumped, is taken again at half its size; a jump that stays is a break.
+      if (step < -kBandNarrowest) {
+        step *= 0.5;
+        ++missed;
+        missedLast = true;
+        continue;
+      }
+      return now > 0.0 ? PairLine::Break : PairLine::Undecided;
+    }
+    const std::span<const double> up = yLighter ? ny : nx, down = yLighter ? nx : ny;
+    for (std::size_t i = 0; i < nn; ++i) {
+      mid[i] = 0.5 * (up[i] + down[i]);
+      lnk[i] =
+          std::log(std::max(up[i], kPairFractionFloor) / std::max(down[i], kPairFractionFloor));
+    }
+    if (otherSplitBeside(n, tAt, at, mid, down, up, lnk, std::span<double>(work->sx.data(), nn),
+                         std::span<double>(work->sy.data(), nn))) {
+      return PairLine::Break;
+    }
+    if (lighter.vapour) return PairLine::Vapour;
+    std::copy(down.begin(), down.end(), x.begin());
+    std::copy(up.begin(), up.end(), y.begin());
+    before = now;
+    tNow = tAt;
+    pNow = at;
+    ++taken;
+    // A step that had to be halved is not lengthened at once: its band is no wider below.
+    const double most = missedLast ? 1.0 : 2.0;
+    const double scale = change > 0.0 ? std::clamp(kPairChange / change, 0.5, most) : most;
+    step = std::max(step * scale, widest);
+    missedLast = false;
+  }
+  return PairLine::Ends;
+}
+
 }  // namespace
 
 FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
                        std::span<const double> dense) {
-  switch (followPairLine(n, t, p, light, dense)) {
+  PairLine pl = followPairLine(n, t, p, light, dense);
+  // A line that could not be followed at its own temperature is followed along its band.
+  if (pl == PairLine::Undecided && followPairBand(n, t, p, light, dense) == PairLine::Vapour) {
+    pl = PairLine::Vapour;
+  }
+  switch (pl) {
     case PairLine::Vapour:
       return FluidSide::Vapour;
     case PairLine::Break:

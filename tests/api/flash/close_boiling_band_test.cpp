@@ -1,12 +1,14 @@
 // A close-boiling pair just below its critical point, through VFLASH on every checked route with
 // and without the liquid-liquid K-values: propylene / propane 0.7 / 0.3 at 4480 kPa splits only
 // between some 365.6550 and 365.6598 K, into a liquid and a vapour about 6e-4 apart in
-// propylene, the feed between them. Each answer is held to the tests' own long-double equation
-// (exact_split.hpp) at the state the flash reports it met: the same number of phases, the
-// amounts of the exact split within 1e-6, the lighter phase in the vapour's words. Then the
-// searches in such narrow bands: the band's bubble and dew temperatures, and the state of a
-// given enthalpy or entropy (types 3 and 9, UFLSH type 9) in a propylene splitter's band and in
-// carbon dioxide / ethane's, from every start, on its base state.
+// propylene, the feed between them; carbon dioxide / ethane 0.7 / 0.3 just below its critical
+// point, a pair 1e-4 apart that follows from a vapour and a liquid along its band. Each answer
+// is held to the tests' own long-double equation (exact_split.hpp) at the state the flash
+// reports it met: the same number of phases, the amounts of the exact split within 1e-6, the
+// lighter phase in the vapour's words. Then the searches in such narrow bands: the band's
+// bubble and dew temperatures, and the state of a given enthalpy or entropy (types 3 and 9,
+// UFLSH type 9) in a propylene splitter's band and in carbon dioxide / ethane's, from every
+// start, on its base state.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -82,6 +84,58 @@ using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 using phase_judge::Real;
 
+namespace close_boiling_band {
+
+// VFLASH of the feed of ST on route R, the answer held to the tests' own equation at the
+// state the flash met: SPLITS phases or one, the amounts of the exact split within 1e-6, no
+// second liquid, and of two phases the lighter in the vapour's words.
+void expectTheEquationsAnswer(const MapSystem& s, const MapState& st, bool splits,
+                              const exports_test::NamedRoute& r) {
+  SCOPED_TRACE(mixture_maps::describeState(s, st) + ", " + r.name);
+  testing_support::TempDir dir;
+  fixtures::buildProblem(dir.path(),
+                         exports_test::routedProblem("band", s.components, s.kij, st.t, st.p, st.z,
+                                                     {r.liquidLiquid, r.switch41, r.switch45}));
+  ASSERT_EQ(exports_test::openThroughExport(dir, "band"), 0);
+  ::testing::internal::CaptureStdout();
+  const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+  ::testing::internal::GetCapturedStdout();
+  PACLOS();
+  ASSERT_EQ(c.ierr, 0);
+  // The exact split at the state the flash met: near the band's edges a change of 1e-6 K
+  // moves the amounts by some 2e-4.
+  const MapState met = mixture_maps::vflashStateMet(st, c);
+  const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, met);
+  const std::vector<Real> z = exact_split::fractions({met.z.begin(), met.z.end()});
+  const exact_split::Split exact =
+      exact_split::exactSplit(eos, z, pr_reference::equilibrium(eos, z));
+  ASSERT_EQ(exact.beta.size(), splits ? 2U : 1U);
+  const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
+  std::vector<phase_judge::Phase> e;
+  for (std::size_t k = 0; k < exact.beta.size(); ++k) e.push_back({exact.beta[k], exact.x[k]});
+  EXPECT_EQ(c.fw, 0.0) << "a second liquid";
+  EXPECT_LE(exact_split::amountsApart(a, exact), 1e-6L)
+      << "answer " << phase_judge::describe(a) << "\nexact " << phase_judge::describe(e);
+  if (!splits || a.size() != 2) return;
+  ASSERT_LT(exact.residual, 1e-13L);
+  // The vapour's words hold the lighter phase, the one nearer the exact lighter phase.
+  const std::size_t lighter =
+      densityFactor(s, met, exact.x[0]) < densityFactor(s, met, exact.x[1]) ? 0 : 1;
+  const std::vector<Real> y(c.y.begin(), c.y.end());
+  EXPECT_LT(exact_split::apart(y, exact.x[lighter]), exact_split::apart(y, exact.x[1 - lighter]))
+      << "the vapour's words hold the denser phase: " << phase_judge::describe(a);
+}
+
+// expectTheEquationsAnswer on every checked route, with and without the liquid-liquid
+// K-values.
+void expectTheEquationsAnswerOnEveryRoute(const MapSystem& s, const MapState& st, bool splits) {
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    expectTheEquationsAnswer(s, st, splits, r);
+  }
+}
+
+}  // namespace close_boiling_band
+
 // At the band's edges the split lowers the Gibbs energy by 7e-11 to 1e-8 RT a mole and its far
 // phase lies some 1e-7 below the feed's tangent plane, but within 6e-4 of the feed in
 // propylene: the answer check's trials stop within their reach of the feed, and the feed's
@@ -93,45 +147,31 @@ TEST(CloseBoilingBand, TheEdgesOfTheBandSplitOnEveryRoute) {
   const MapSystem pair = mixture_maps::mapSystem(outside_feeds::propylenePropanePair());
   const std::vector<double> feed{static_cast<float>(0.7), static_cast<float>(0.3)};
   for (const BandCase& bc : close_boiling_band::kCases) {
-    const MapState st{bc.t, 4480.0, feed};
-    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
-      SCOPED_TRACE(mixture_maps::describeState(pair, st) + ", " + r.name);
-      testing_support::TempDir dir;
-      fixtures::buildProblem(
-          dir.path(), exports_test::routedProblem("c3band", pair.components, pair.kij, st.t, st.p,
-                                                  st.z, {r.liquidLiquid, r.switch41, r.switch45}));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "c3band"), 0);
-      ::testing::internal::CaptureStdout();
-      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
-      ::testing::internal::GetCapturedStdout();
-      PACLOS();
-      ASSERT_EQ(c.ierr, 0);
-      // The exact split at the state the flash met: near the band's edges a change of 1e-6 K
-      // moves the amounts by some 2e-4.
-      const MapState met = mixture_maps::vflashStateMet(st, c);
-      const pr_reference::PengRobinson eos = mixture_maps::equationOf(pair, met);
-      const std::vector<Real> z = exact_split::fractions({met.z.begin(), met.z.end()});
-      const exact_split::Split exact =
-          exact_split::exactSplit(eos, z, pr_reference::equilibrium(eos, z));
-      ASSERT_EQ(exact.beta.size(), bc.splits ? 2U : 1U);
-      const std::vector<phase_judge::Phase> a = mixture_maps::answerPhases(c);
-      std::vector<phase_judge::Phase> e;
-      for (std::size_t k = 0; k < exact.beta.size(); ++k) e.push_back({exact.beta[k], exact.x[k]});
-      EXPECT_EQ(c.fw, 0.0) << "a second liquid";
-      EXPECT_LE(exact_split::amountsApart(a, exact), 1e-6L)
-          << "answer " << phase_judge::describe(a) << "\nexact " << phase_judge::describe(e);
-      if (!bc.splits || a.size() != 2) continue;
-      ASSERT_LT(exact.residual, 1e-13L);
-      // The vapour's words hold the lighter phase, the one nearer the exact lighter phase.
-      const std::size_t lighter = close_boiling_band::densityFactor(pair, met, exact.x[0]) <
-                                          close_boiling_band::densityFactor(pair, met, exact.x[1])
-                                      ? 0
-                                      : 1;
-      const std::vector<Real> y(c.y.begin(), c.y.end());
-      EXPECT_LT(exact_split::apart(y, exact.x[lighter]),
-                exact_split::apart(y, exact.x[1 - lighter]))
-          << "the vapour's words hold the denser phase: " << phase_judge::describe(a);
-    }
+    close_boiling_band::expectTheEquationsAnswerOnEveryRoute(pair, {bc.t, 4480.0, feed}, bc.splits);
+  }
+}
+
+// Carbon dioxide / ethane 0.7 / 0.3 (an azeotrope) just below its critical point (near
+// 6120.5 kPa on the equation): its band narrows from 2.8e-3 K at 6110 kPa to 1e-4 K at
+// 6120.4 kPa, its phases from some 1e-3 to 5e-5 apart in carbon dioxide, their densities
+// within 3 %. Followed down at its own temperature its tie lines leave the feed's midpoint
+// behind within a step the stability test can resolve, so from 6111 kPa up every route with
+// the liquid-liquid K-values named the pair two liquids and every route without refused it
+// (-110), where a few kilopascals lower, along its band, the same pair is a vapour and a
+// liquid. Each state is the middle of the band at its pressure (its edges on the equation:
+// 291.60658-291.60893 K at 6113 kPa, 291.62154-291.62355 at 6115, 291.65921-291.65979 at
+// 6120, 291.66154-291.66186 at 6120.3). Under the sanitizers 6120 kPa alone.
+TEST(CloseBoilingBand, ANearAzeotropicPairBesideItsCriticalPointIsAVapourAndALiquid) {
+  testing_support::StopThrows stop;
+  const MapSystem pair = mixture_maps::mapSystem(fluid_systems::carbonDioxideEthane());
+  const std::vector<double> feed{0.7, 0.3};
+  const MapState states[] = {{291.60775, 6113.0, feed},
+                             {291.62255, 6115.0, feed},
+                             {291.6595, 6120.0, feed},
+                             {291.6617, 6120.3, feed}};
+  for (const MapState& st : states) {
+    if (testing_support::kInstrumented && st.p != 6120.0) continue;
+    close_boiling_band::expectTheEquationsAnswerOnEveryRoute(pair, st, true);
   }
 }
 
