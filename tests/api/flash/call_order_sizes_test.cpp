@@ -15,8 +15,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "services/services.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 #include "vendrakol.h"
@@ -266,8 +269,9 @@ void wrongCall(std::size_t which, const SizedCall& c) {
 // The calls of the problem of N components: on every set's stream a flash at two states of
 // the base feeds; with few components also its dew point and the temperature of half vapour,
 // the liquid's properties and UFLSH. The 51 components' problem takes the flash alone, on the
-// sets the check models and one it does not.
-std::vector<SizedCall> sizedCalls(std::size_t n) {
+// sets the check models and one it does not; under the sanitizers, where each of its flashes
+// costs several times as much, at one of the two states, the ROUTE (of two) taking them in turn.
+std::vector<SizedCall> sizedCalls(std::size_t n, std::size_t route) {
   struct State {
     double t, p;
     std::array<double, 3> z;
@@ -282,7 +286,9 @@ std::vector<SizedCall> sizedCalls(std::size_t n) {
       continue;
     }
     const std::string stream = "SET" + std::to_string(set);
-    for (const State& st : states) {
+    for (std::size_t j = 0; j < states.size(); ++j) {
+      const State& st = states[j];
+      if (many && !testing_support::takesTurn(route, 2, j, states.size())) continue;
       const std::vector<double> z = copiedFeed(n, st.z);
       calls.push_back({stream, SizedExport::Vflash, 1, st.t, st.p, z});
       if (many) continue;
@@ -325,13 +331,15 @@ TEST_F(CallOrderSizes, ProblemsOfEverySizeAndSetKindAnswerAsIfAlone) {
     std::int32_t s41, s45;
   };
   const std::array<std::size_t, 3> sizes{3, 9, 51};
-  for (const Route route : {Route{2, 0}, Route{0, 1}}) {
+  const Route routes[] = {Route{2, 0}, Route{0, 1}};
+  for (std::size_t ri = 0; ri < std::size(routes); ++ri) {
+    const Route route = routes[ri];
     SCOPED_TRACE("switch 41 = " + std::to_string(route.s41) +
                  ", 45 = " + std::to_string(route.s45));
     std::map<std::size_t, std::vector<SizedCall>> calls;
     std::map<std::size_t, std::vector<std::vector<unsigned char>>> alone;
     for (const std::size_t n : sizes) {
-      calls[n] = sizedCalls(n);
+      calls[n] = sizedCalls(n, ri);
       for (const SizedCall& c : calls[n]) {
         openSized(n, route.s41, route.s45);
         alone[n].push_back(answerBits(c));

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "routed_problem.hpp"
 #include "services/services.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 #include "vendrakol.h"
@@ -470,20 +472,25 @@ TEST_F(CallOrder, EverySetKindAnswersAsIfAlone) {
   };
   const std::vector<OrderState> states{{300.0, 500.0, {0.2, 0.5, 0.3}},
                                        {340.0, 1500.0, {0.5, 0.3, 0.2}}};
-  std::vector<KindCall> calls;
-  for (std::size_t set = 1; set <= kKindSets; ++set) {
-    for (const OrderState& st : states) {
-      const std::string stream = "SET" + std::to_string(set);
-      for (const std::int32_t type : {1, 4, 5, 6, 7})
-        calls.push_back({stream, st, Export::Vflash, type});
-      calls.push_back({stream, st, Export::Vprops, 2});
-      calls.push_back({stream, st, Export::Uflsh, 1});
-    }
-  }
   const OrderState acid{200.0, 6000.0, {0.50, 0.05, 0.35, 0.10}};
-  for (const Switches sw : {Switches{0, 0}, Switches{2, 0}, Switches{3, 0}, Switches{1000, 0},
-                            Switches{-1, 0}, Switches{0, 1}}) {
+  const Switches switches[] = {Switches{0, 0},    Switches{2, 0},  Switches{3, 0},
+                               Switches{1000, 0}, Switches{-1, 0}, Switches{0, 1}};
+  for (std::size_t si = 0; si < std::size(switches); ++si) {
+    const Switches sw = switches[si];
     SCOPED_TRACE("switch 41 = " + std::to_string(sw.s41) + ", 45 = " + std::to_string(sw.s45));
+    // Under the sanitizers, where each open and flash costs several times as much, the switches
+    // take the two states in turn.
+    std::vector<KindCall> calls;
+    for (std::size_t set = 1; set <= kKindSets; ++set) {
+      for (std::size_t j = 0; j < states.size(); ++j) {
+        if (!testing_support::takesTurn(si, std::size(switches), j, states.size())) continue;
+        const std::string stream = "SET" + std::to_string(set);
+        for (const std::int32_t type : {1, 4, 5, 6, 7})
+          calls.push_back({stream, states[j], Export::Vflash, type});
+        calls.push_back({stream, states[j], Export::Vprops, 2});
+        calls.push_back({stream, states[j], Export::Uflsh, 1});
+      }
+    }
     const fixtures::ProblemDescription kinds = setKinds(sw.s41, sw.s45);
     const fixtures::ProblemDescription four = fourSets(sw.s41, sw.s45, acid);
     std::vector<std::vector<unsigned char>> alone;

@@ -17,7 +17,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -104,7 +107,9 @@ TEST(CricondenbarSaturationPoints, AnsweredOnTheBoundaryFromStartsEitherSide) {
   testing_support::StopThrows stop;
   // Of each case, the first answer at the band's upper end and at its lower end.
   std::vector<std::array<double, 2>> first(kCases.size(), {0.0, 0.0});
-  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    const exports_test::NamedRoute& r = routes[i];
     for (const char* name : {"CO2 storage", "LPG", "NGL"}) {
       const Fluid f = fluidNamed(name);
       fixtures::ProblemDescription d =
@@ -117,7 +122,13 @@ TEST(CricondenbarSaturationPoints, AnsweredOnTheBoundaryFromStartsEitherSide) {
         const SaturationCase& c = kCases[k];
         if (std::string(c.fluid) != name) continue;
         const bool dew = c.type == kDewAtP;
-        for (const double start : c.starts) {
+        for (std::size_t j = 0; j < c.starts.size(); ++j) {
+          // Under the sanitizers the switches take the starts in turn, each with and without
+          // liquid-liquid K-values, the cases beginning on different switches.
+          if (!testing_support::takesTurn(i / 2, routes.size() / 2, j + k, c.starts.size())) {
+            continue;
+          }
+          const double start = c.starts[j];
           SCOPED_TRACE(std::string(r.name) + ", " + name + " type " + std::to_string(c.type) +
                        " at " + std::to_string(c.p) + " kPa from " + std::to_string(start) + " K");
           const exports_test::VflashCall point = exports_test::vflash(c.type, start, c.p, f.z);

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -70,14 +75,27 @@ TEST(CricondenbarFraction, FractionsTheBandHoldsAreAnsweredAndNoOthers) {
   const std::vector<double> z = outside_feeds::naturalGasLiquidFeed();
   // Below the band's top, and beyond it.
   const std::vector<double> fractions{0.002, 0.005, 0.008};
-  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+  const double starts[] = {380.0, 394.0};
+  // The equation's vapour at each temperature answered: the routes answer the same words.
+  std::map<double, double> vapourAt;
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    const exports_test::NamedRoute& r = routes[i];
     testing_support::TempDir dir;
     fixtures::buildProblem(
         dir.path(), exports_test::routedProblem("ngl", s.components, s.kij, 394.0, kPressure, z,
                                                 {r.liquidLiquid, r.switch41, r.switch45}));
     ASSERT_EQ(exports_test::openThroughExport(dir, "ngl"), 0) << r.name;
-    for (const double vfrac : fractions) {
-      for (const double start : {380.0, 394.0}) {
+    for (std::size_t k = 0; k < fractions.size(); ++k) {
+      for (std::size_t j = 0; j < std::size(starts); ++j) {
+        // Under the sanitizers the switches take the fractions and starts in turn, each with
+        // and without liquid-liquid K-values.
+        const std::size_t cases = fractions.size() * std::size(starts);
+        if (!testing_support::takesTurn(i / 2, routes.size() / 2, k * std::size(starts) + j,
+                                        cases)) {
+          continue;
+        }
+        const double vfrac = fractions[k], start = starts[j];
         SCOPED_TRACE(std::string(r.name) + ", fraction " + std::to_string(vfrac) + " from " +
                      std::to_string(start) + " K");
         exports_test::VflashCall c;
@@ -98,7 +116,8 @@ TEST(CricondenbarFraction, FractionsTheBandHoldsAreAnsweredAndNoOthers) {
         // The equation's split at the temperature returned: the share moves by 0.06 a kelvin
         // at the band's ends, 2e-6 for the T word's last place at 394 K, and the route's split
         // lies within 2e-6 of the equation's.
-        EXPECT_NEAR(equationVapour(c.tOut), vfrac, 1e-5) << "at " << c.tOut << " K";
+        if (!vapourAt.contains(c.tOut)) vapourAt[c.tOut] = equationVapour(c.tOut);
+        EXPECT_NEAR(vapourAt[c.tOut], vfrac, 1e-5) << "at " << c.tOut << " K";
       }
     }
     PACLOS();

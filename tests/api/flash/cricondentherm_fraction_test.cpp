@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -111,15 +113,22 @@ TEST(VapourFractionBesideDewPoint, AnswersFromEveryStartOnEveryRoute) {
   const std::vector<State> states{
       {5178.416778, 0.9645214081}, {5178.416778, 0.999}, {5178.416778, 1.0}, {5200.0, 0.98}};
   const std::vector<double> starts{300.0, 350.0, 390.0, 396.0, 400.0};
+  const std::vector<Route>& routes = search_systems::kCheckedRoutes;
   for (const bool liquidLiquid : {true, false}) {
-    for (const Route route : search_systems::kCheckedRoutes) {
+    for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+      const Route route = routes[ri];
       testing_support::TempDir dir;
       fixtures::buildProblem(dir.path(), exports_test::routedProblem(
                                              "ngl", system.components, system.kij, 300.0, 5000.0, z,
                                              {liquidLiquid, route.switch41, route.switch45}));
       ASSERT_EQ(exports_test::openThroughExport(dir, "ngl"), 0);
-      for (const State& s : states) {
-        for (const double start : starts) {
+      for (std::size_t k = 0; k < states.size(); ++k) {
+        const State& s = states[k];
+        for (std::size_t j = 0; j < starts.size(); ++j) {
+          // Under the sanitizers, where each search costs several times as much, the routes
+          // take the starts in turn, each state beginning on another route.
+          if (!testing_support::takesTurn(ri, routes.size(), j + k, starts.size())) continue;
+          const double start = starts[j];
           SCOPED_TRACE(describe(s, start, route, liquidLiquid));
           expectAnswered(s, fractionFlash(s, start, z), z);
         }

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "flash/multiphase/multiphase_test_support.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -205,7 +208,7 @@ TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
     std::vector<double> z;
   };
   // Under the sanitizers, where each flash costs several times as much, every other
-  // temperature of the grid.
+  // temperature of the grid, the switches taking its states in turn.
   const double tStep = testing_support::kInstrumented ? 10.0 : 5.0;
   std::vector<State> states;
   for (double t = 200.0; t <= 245.0; t += tStep) {
@@ -219,15 +222,23 @@ TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
   }
   // The default flash, the three-phase flash (switch 41 = 2) with its fallback on it, the
   // compare mode (3) and the positive flash (1000).
-  for (const std::int32_t switch41 : {0, 2, 3, 1000}) {
+  const std::int32_t switches[] = {0, 2, 3, 1000};
+  for (std::size_t si = 0; si < std::size(switches); ++si) {
+    const std::int32_t switch41 = switches[si];
     SCOPED_TRACE(switch41);
     const fluid_systems::FluidSystem& acid = fluid_systems::huronAcidGas();
     DefaultRouteProblem problem(acid.componentNames(), acid.kij, true, {0.5, 0.2, 0.3}, switch41);
     ASSERT_TRUE(problem.opened());
-    std::vector<DefaultAnswer> first;
-    for (const State& s : states) first.push_back(defaultFlash(s.t, s.p, s.z));
+    const auto runs = [&](std::size_t k) {
+      return testing_support::takesTurn(k, std::size(switches), si, std::size(switches));
+    };
+    std::vector<DefaultAnswer> first(states.size());
+    for (std::size_t k = 0; k < states.size(); ++k) {
+      if (runs(k)) first[k] = defaultFlash(states[k].t, states[k].p, states[k].z);
+    }
     int differ = 0;
     for (std::size_t k = states.size(); k-- > 0;) {
+      if (!runs(k)) continue;
       const State& s = states[k];
       defaultFlash(s.t, s.p, s.z, 3 + static_cast<std::int32_t>(k % 5));  // types 3 to 7
       const DefaultAnswer b = defaultFlash(s.t, s.p, s.z);
@@ -270,16 +281,27 @@ TEST(DefaultFlashOrder, SearchesOnTraceFeedsWhateverRanBefore) {
   }
   const std::vector<exports_test::ProblemRoute> routes{
       {true, 0, 0}, {true, 2, 0}, {false, 3, 0}, {true, 1000, 0}, {true, 0, 1}};
-  for (const exports_test::ProblemRoute& r : routes) {
+  // Under the sanitizers each route runs a third of the states, five in a row (every type) in
+  // three, the routes taking the thirds in turn.
+  constexpr std::size_t kThirds = 3;
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const exports_test::ProblemRoute& r = routes[ri];
     SCOPED_TRACE("41=" + std::to_string(r.switch41) + " 45=" + std::to_string(r.switch45) +
                  (r.liquidLiquid ? "" : " no LL code"));
     testing_support::TempDir dir;
     fixtures::buildProblem(dir.path(), exports_test::routedProblem("traceord", components, kij,
                                                                    300.0, 1000.0, feeds[0], r));
     ASSERT_EQ(exports_test::openThroughExport(dir, "traceord"), 0);
-    std::vector<exports_test::VflashCall> first;
-    for (const State& s : states) first.push_back(exports_test::vflash(s.type, s.t, s.p, s.z));
+    const auto runs = [&](std::size_t k) {
+      return testing_support::takesTurn(k / std::size(types), kThirds, ri, routes.size());
+    };
+    std::vector<exports_test::VflashCall> first(states.size());
+    for (std::size_t k = 0; k < states.size(); ++k) {
+      const State& s = states[k];
+      if (runs(k)) first[k] = exports_test::vflash(s.type, s.t, s.p, s.z);
+    }
     for (std::size_t k = states.size(); k-- > 0;) {
+      if (!runs(k)) continue;
       const State& s = states[k];
       exports_test::vflash(1, s.t, s.p, s.z);
       const exports_test::VflashCall b = exports_test::vflash(s.type, s.t, s.p, s.z);

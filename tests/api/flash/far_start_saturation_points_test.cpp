@@ -15,14 +15,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
 #include "outside_feeds.hpp"
 #include "search_systems.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -69,21 +72,33 @@ TEST(FarStartSaturationPoints, FloodDewPressureFromStartsFarFromThePoint) {
   testing_support::StopThrows stop;
   const search_systems::SearchSystem flood =
       search_systems::searchSystem(outside_feeds::carbonDioxideFlood());
-  for (const Route r : search_systems::kCheckedRoutes) {
+  std::map<std::pair<double, double>, double> boundaries;  // by T (K) and P answered (kPa)
+  const std::vector<Route>& routes = search_systems::kCheckedRoutes;
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const Route r = routes[ri];
     SCOPED_TRACE(routeName(r));
     testing_support::TempDir dir;
     ASSERT_TRUE(search_systems::openedSearchProblem(dir, flood, fixtures::CubicForm::PengRobinson,
                                                     false, r, 380.0, kUpperDew, kRichFlood));
-    for (const FarStart& s : farStarts()) {
+    for (std::size_t k = 0; k < farStarts().size(); ++k) {
+      // Under the sanitizers the routes take the starts in turn.
+      if (!testing_support::takesTurn(ri, routes.size(), k, farStarts().size())) continue;
+      const FarStart& s = farStarts()[k];
       SCOPED_TRACE("at " + std::to_string(s.t) + " K from " + std::to_string(s.start) + " kPa, " +
                    s.where);
       const exports_test::VflashCall c = exports_test::vflash(kDewAtT, s.t, s.start, kRichFlood);
       ASSERT_EQ(c.ierr, 0);
       EXPECT_EQ(c.fv, 1.0);
       const double p = c.pOut / 1000.0;
-      const double boundary =
-          search_systems::phaseBoundary(flood, fixtures::CubicForm::PengRobinson, kRichFlood, true,
-                                        s.t, 0.0, p * (1.0 - kBeside), p * (1.0 + kBeside), 1e-10);
+      // The routes and starts answer the same words: each is bisected on the equation once.
+      const std::pair<double, double> at{s.t, p};
+      if (!boundaries.contains(at)) {
+        boundaries[at] = search_systems::phaseBoundary(flood, fixtures::CubicForm::PengRobinson,
+                                                       kRichFlood, true, s.t, 0.0,
+                                                       p * (1.0 - kBeside), p * (1.0 + kBeside),
+                                                       1e-10);
+      }
+      const double boundary = boundaries[at];
       EXPECT_NEAR(p, boundary, 1e-6 * boundary);
       const exports_test::VflashCall below =
           exports_test::vflash(kFixedState, s.t, p * (1.0 - kBeside), kRichFlood);
@@ -126,13 +141,19 @@ TEST(FarStartSaturationPoints, NearCriticalBubbleAndDewTemperaturesFromEitherSid
   for (const Point& pt : points) {
     const double boundary = search_systems::phaseBoundary(
         pair, fixtures::CubicForm::PengRobinson, z, false, 0.0, kPressure, pt.lo, pt.hi, 1e-11);
-    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+      const exports_test::NamedRoute& r = routes[i];
       SCOPED_TRACE(std::string(r.name) + ", type " + std::to_string(pt.type));
       testing_support::TempDir dir;
       ASSERT_TRUE(search_systems::openedSearchProblem(dir, pair, fixtures::CubicForm::PengRobinson,
                                                       r.liquidLiquid, {r.switch41, r.switch45},
                                                       290.0, kPressure, z));
-      for (const double start : starts) {
+      for (std::size_t k = 0; k < std::size(starts); ++k) {
+        // Under the sanitizers the switches take the starts in turn, with and without
+        // liquid-liquid K-values.
+        if (!testing_support::takesTurn(i / 2, routes.size() / 2, k, std::size(starts))) continue;
+        const double start = starts[k];
         SCOPED_TRACE("from " + std::to_string(start) + " K");
         const exports_test::VflashCall c = exports_test::vflash(pt.type, start, kPressure, z);
         ASSERT_EQ(c.ierr, 0);
@@ -186,7 +207,8 @@ bool phaseForms(const search_systems::SearchSystem& s, const std::vector<pr_refe
 // answer and no longer 1e-6 above it.
 // (The boundary bisected by the equation's phase count takes minutes beside the critical point,
 // where every count converges slowly.) Under the sanitizers the two starts at 9175 kPa take the
-// routes in turn, and the start at 9180 kPa runs on the routes with liquid-liquid K-values.
+// routes in turn, the start at 9180 kPa runs on the routes with liquid-liquid K-values, and the
+// first three rows take the switches in turn, each with and without them.
 TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn) {
   testing_support::StopThrows stop;
   constexpr std::int32_t kBubbleAtP = 7;
@@ -223,6 +245,7 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
       {&nitrogenButane, &nitrogenButaneFeed, 9180.0, 600.0, 407.3,
        "the scan's bracket ended beyond the point on a trace of the feed", 0},
   };
+  constexpr std::size_t kEveryRouteRows = 3;  // the first rows, -1 above
   // The equation's split inside the band: its lighter phase, the vapour that forms.
   std::vector<pr_reference::Real> lighter[std::size(rows)];
   for (std::size_t k = 0; k < std::size(rows); ++k) {
@@ -234,6 +257,8 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
     ASSERT_EQ(e.beta.size(), 2U);
     lighter[k] = e.x[0][0] > e.x[1][0] ? e.x[0] : e.x[1];
   }
+  // Whether the vapour forms below and above each answer, by row and answer.
+  std::map<std::pair<std::size_t, double>, std::pair<bool, bool>> judged;
   const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
   for (std::size_t ri = 0; ri < routes.size(); ++ri) {
     const exports_test::NamedRoute& r = routes[ri];
@@ -242,6 +267,10 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
       const Row& row = rows[k];
       if (testing_support::kInstrumented && row.instrumentedRoutes >= 0 &&
           static_cast<int>(ri % 2) != row.instrumentedRoutes) {
+        continue;
+      }
+      if (row.instrumentedRoutes < 0 &&
+          !testing_support::takesTurn(ri / 2, routes.size() / 2, k, kEveryRouteRows)) {
         continue;
       }
       SCOPED_TRACE(std::string(row.fluid->name) + " at " + std::to_string(row.p) + " kPa from " +
@@ -261,17 +290,23 @@ TEST(FarStartSaturationPoints, BubbleTemperatureBesideCriticalPointAndLiquidTurn
       EXPECT_EQ(printed.find("FAILED"), std::string::npos) << "a failure line before an answer: "
                                                             << printed;
       EXPECT_EQ(c.fl, 1.0);
-      const double below = c.tOut * (1.0 - kWithin), above = c.tOut * (1.0 + kWithin);
-      std::vector<pr_reference::Real> trial = lighter[k];
-      bool followed = true;
-      for (int j = 1; j < kSteps && followed; ++j) {
-        followed = phaseForms(*row.fluid, feed, row.inside + (below - row.inside) * j / kSteps,
-                              row.p, trial);
+      // The routes answer the same words: each answer of a row is followed on the equation once.
+      const std::pair<std::size_t, double> key{k, c.tOut};
+      if (!judged.contains(key)) {
+        const double below = c.tOut * (1.0 - kWithin), above = c.tOut * (1.0 + kWithin);
+        std::vector<pr_reference::Real> trial = lighter[k];
+        bool followed = true;
+        for (int j = 1; j < kSteps && followed; ++j) {
+          followed = phaseForms(*row.fluid, feed, row.inside + (below - row.inside) * j / kSteps,
+                                row.p, trial);
+        }
+        const bool formsBelow = followed && phaseForms(*row.fluid, feed, below, row.p, trial);
+        judged[key] = {formsBelow, phaseForms(*row.fluid, feed, above, row.p, trial)};
       }
-      EXPECT_TRUE(followed && phaseForms(*row.fluid, feed, below, row.p, trial))
-          << "no vapour forms " << kWithin << " below " << c.tOut << " K";
-      EXPECT_FALSE(phaseForms(*row.fluid, feed, above, row.p, trial))
-          << "a vapour forms " << kWithin << " above " << c.tOut << " K";
+      EXPECT_TRUE(judged[key].first) << "no vapour forms " << kWithin << " below " << c.tOut
+                                     << " K";
+      EXPECT_FALSE(judged[key].second) << "a vapour forms " << kWithin << " above " << c.tOut
+                                       << " K";
     }
   }
 }
@@ -328,7 +363,9 @@ TEST(FarStartSaturationPoints, WhereASecondLiquidFormsNoVapourIsNamed) {
   const std::string dewLine =
       " THE SEARCH FROM THE START GIVEN (TEMPIN) FOUND NO DEW POINT: WHERE THE FEED SPLITS "
       "NEAREST IT, A SECOND LIQUID FORMS (STATUS -101)";
-  for (const Row& row : rows) {
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t n = 0; n < std::size(rows); ++n) {
+    const Row& row = rows[n];
     SCOPED_TRACE(row.fluid.name + " at " + std::to_string(row.p) + " kPa, type " +
                  std::to_string(row.type) + " from " + std::to_string(row.start) + " K");
     const search_systems::SearchSystem s = search_systems::searchSystem(row.fluid);
@@ -343,7 +380,11 @@ TEST(FarStartSaturationPoints, WhereASecondLiquidFormsNoVapourIsNamed) {
         EXPECT_GT(eos.phaseIdentification(e.x[k]), 1.0L) << "phase " << k << " at " << t << " K";
       }
     }
-    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+      // Under the sanitizers the rows take the switches in turn, with and without liquid-liquid
+      // K-values.
+      if (!testing_support::takesTurn(i / 2, routes.size() / 2, n, std::size(rows))) continue;
+      const exports_test::NamedRoute& r = routes[i];
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
       ASSERT_TRUE(search_systems::openedSearchProblem(dir, s, fixtures::CubicForm::PengRobinson,

@@ -24,6 +24,7 @@
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -270,10 +271,15 @@ TEST(FourPhaseStates, EveryRefusalPrintsTheLineThatSaysWhy) {
       {kBubbleAtT, kT, 0.0, false, noStart(kBubbleAtT), ""},
       {kBubbleAtP, 0.0, 7076.0, false, noStart(kBubbleAtP), ""},
   };
-  for (const Route route : kCheckedRoutes) {
+  for (std::size_t ri = 0; ri < kCheckedRoutes.size(); ++ri) {
+    const Route route = kCheckedRoutes[ri];
     testing_support::TempDir dir;
     openOn(dir, route);
-    for (const Row& row : rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      // Under the sanitizers, where each refused search costs several times as much, the rows
+      // take the routes in turn.
+      if (!testing_support::takesTurn(ri, kCheckedRoutes.size(), k, rows.size())) continue;
+      const Row& row = rows[k];
       SCOPED_TRACE(where(route, row.type, row.t, row.p));
       const Printed out = printedBy(row.type, row.t, row.p);
       if (!(out.call.ierr == 0 && row.mayAnswer)) {

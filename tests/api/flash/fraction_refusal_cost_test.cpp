@@ -59,10 +59,12 @@ TEST(FractionRefusalCost, AFractionBeyondTheFoldIsRefusedAfterABoundedSearch) {
   std::vector<BeyondTheFold> cases{
       {7500.0, 0.8, 290.0}, {7500.0, 0.8, 301.0}, {7550.0, 0.5, 301.0}};
   std::span<const exports_test::NamedRoute> routes = exports_test::freeWaterNamedRoutes();
-  // The counts are the same under the sanitizers: there the costliest refusal on one route.
+  // The counts are the same under the sanitizers, where each K-value call costs several times
+  // as much: there the refusal across the fold by the temperature scan's bracket on the route
+  // whose searches cost least (41 = 3); the bound is held on every route in an optimised build.
   if (testing_support::kInstrumented) {
-    cases.resize(1);
-    routes = routes.first(1);
+    cases = {cases[1]};
+    routes = routes.subspan(1, 1);
   }
   for (const exports_test::NamedRoute& r : routes) {
     const storage_water_route::OpenedRoute route(r);

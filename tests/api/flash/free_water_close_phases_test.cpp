@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "one_footing_judge.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/free_water_model.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -136,9 +138,14 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
     std::int32_t switch41, switch45;
   };
   const std::vector<Route> routes{{2, 0}, {3, 0}, {1000, 0}, {-1, 0}, {0, 1}};
-  for (const Row& r : rows) {
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const Row& r = rows[k];
     for (const bool liquidLiquid : {false, true}) {
-      for (const Route& route : routes) {
+      for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+        // Under the sanitizers, where each flash and the model's grid cost several times as
+        // much, the rows take the routes in turn, with and without liquid-liquid K-values.
+        if (!testing_support::takesTurn(ri, routes.size(), k, rows.size())) continue;
+        const Route& route = routes[ri];
         SCOPED_TRACE(std::string(liquidLiquid ? "liquid-liquid K-values" : "vapour-liquid only") +
                      ", 41 = " + std::to_string(route.switch41) +
                      ", 45 = " + std::to_string(route.switch45) + ", " + std::to_string(r.t) +

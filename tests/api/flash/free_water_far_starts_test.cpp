@@ -8,10 +8,13 @@
 // phase of its equation: its fixed-state flashes 1e-6 below the point hold vapour and 1e-6
 // above none), at the point the near starts give, and alike on a freshly opened problem and
 // after other calls in the same one. The flood's rich fluid has no such point at those
-// temperatures, and its refusal stands where the route's own flashes show none.
+// temperatures, and its refusal stands where the route's own flashes show none. Under the
+// sanitizers the routes take the starts in turn.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -80,15 +84,31 @@ class OpenedFlood {
 const std::vector<double> kTemperatures{340.0, 380.0};
 const std::vector<double> kFarStarts{50.0, 200.0, 5e5, 5e6};  // kPa
 
+// The far starts a route runs: every one, but under the sanitizers, where each search costs
+// several times as much, the routes take them in turn.
+std::vector<double> startsOf(std::size_t route, const std::vector<double>& starts) {
+  std::vector<double> own;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    if (testing_support::takesTurn(route, exports_test::freeWaterNamedRoutes().size(), k,
+                                   starts.size())) {
+      own.push_back(starts[k]);
+    }
+  }
+  return own;
+}
+
 TEST(FreeWaterFarStarts, BubblePressureFromFarStartsIsTheNearStartsPointInAnyOrder) {
   testing_support::StopThrows stop;
-  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+  const std::span<const exports_test::NamedRoute> routes = exports_test::freeWaterNamedRoutes();
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const exports_test::NamedRoute& r = routes[ri];
     SCOPED_TRACE(r.name);
     const OpenedFlood flood(r, outside_feeds::carbonDioxideFloodFeed());
+    const std::vector<double> farStarts = startsOf(ri, kFarStarts);
     for (const double t : kTemperatures) {
       // Each far call alone on a freshly opened problem.
       std::vector<Outcome> fresh;
-      for (const double start : kFarStarts) {
+      for (const double start : farStarts) {
         ASSERT_EQ(flood.open(), 0);
         fresh.push_back(call(kBubbleAtT, t, start));
         PACLOS();
@@ -97,10 +117,10 @@ TEST(FreeWaterFarStarts, BubblePressureFromFarStartsIsTheNearStartsPointInAnyOrd
       ASSERT_EQ(flood.open(), 0);
       const Outcome near = call(kBubbleAtT, t, kNearStart);
       ASSERT_EQ(near.ierr, 0);
-      for (std::size_t k = 0; k < kFarStarts.size(); ++k) {
-        SCOPED_TRACE("at " + std::to_string(t) + " K from " + std::to_string(kFarStarts[k]) +
+      for (std::size_t k = 0; k < farStarts.size(); ++k) {
+        SCOPED_TRACE("at " + std::to_string(t) + " K from " + std::to_string(farStarts[k]) +
                      " kPa");
-        const Outcome after = call(kBubbleAtT, t, kFarStarts[k]);
+        const Outcome after = call(kBubbleAtT, t, farStarts[k]);
         EXPECT_EQ(fresh[k].ierr, after.ierr) << "a fresh problem and after other calls";
         EXPECT_NEAR(fresh[k].p, after.p, 1e-9 * near.p) << "a fresh problem and after other calls";
         ASSERT_EQ(after.ierr, 0);
@@ -133,13 +153,15 @@ TEST(FreeWaterFarStarts, RichFloodHasNoBubblePressureWhereItsFlashesShowNone) {
     double t, split, liquid;  // K; the band's last split below and first liquid above (kPa)
   };
   const std::vector<Band> bands{{340.0, 12630.0, 13500.0}, {380.0, 15200.0, 17750.0}};
-  const std::vector<double> starts{50.0, 1000.0, 20000.0, 5e5};  // kPa
   constexpr double kFiniteVapour = 0.1;  // the least vapour of the model's splits below the band
   constexpr double kAtBoundary = 1e-4;   // the most incipient phase a boundary holds
   const int probes = testing_support::kInstrumented ? 6 : 24;
-  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+  const std::span<const exports_test::NamedRoute> routes = exports_test::freeWaterNamedRoutes();
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const exports_test::NamedRoute& r = routes[ri];
     SCOPED_TRACE(r.name);
     const OpenedFlood flood(r, rich);
+    const std::vector<double> starts = startsOf(ri, {50.0, 1000.0, 20000.0, 5e5});  // kPa
     for (const Band& b : bands) {
       SCOPED_TRACE("at " + std::to_string(b.t) + " K");
       // The searches, each on a freshly opened problem and all in one, in the other order.

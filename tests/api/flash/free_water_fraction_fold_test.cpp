@@ -14,12 +14,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "exports_test_support.hpp"
 #include "storage_water_route.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -98,14 +101,16 @@ TEST(FreeWaterFractionFold, FractionsTheFlashesPassAreAnsweredFromEveryStart) {
   const std::vector<PressureCases> table{{7500.0, {0.1, 0.3, 0.5, 0.6, 0.65, 0.7}},
                                          {7550.0, {0.1, 0.2, 0.25, 0.3}}};
   // Under the sanitizers, where each search costs several times as much, the starts at either
-  // end and three of those near 300 K.
+  // end and three of those near 300 K, the routes taking them in turn.
   const std::vector<double> starts =
       testing_support::kInstrumented
           ? std::vector<double>{290.0, 299.5, 300.5, 301.5, 306.0}
           : std::vector<double>{290.0, 295.0, 298.0, 299.0, 299.5, 300.0,
                                 300.5, 301.0, 301.5, 302.0, 306.0};
   constexpr double kBeyondFold = 0.01;
-  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+  const std::span<const exports_test::NamedRoute> routes = exports_test::freeWaterNamedRoutes();
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const exports_test::NamedRoute& r = routes[ri];
     const OpenedRoute route(r);
     ASSERT_TRUE(route.opened()) << r.name;
     for (const PressureCases& row : table) {
@@ -125,7 +130,9 @@ TEST(FreeWaterFractionFold, FractionsTheFlashesPassAreAnsweredFromEveryStart) {
           continue;
         }
         if (vfrac > reach) continue;  // within the scan's step of the fold: either may stand
-        for (const double start : starts) {
+        for (std::size_t j = 0; j < starts.size(); ++j) {
+          if (!testing_support::takesTurn(ri, routes.size(), j, starts.size())) continue;
+          const double start = starts[j];
           SCOPED_TRACE(where + " from " + std::to_string(start) + " K");
           const exports_test::VflashCall c = atFraction(vfrac, row.p, start, kTolerance);
           ASSERT_EQ(c.ierr, 0);

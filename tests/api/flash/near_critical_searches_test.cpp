@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +126,9 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
     const double boundary = search_systems::phaseBoundary(
         kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0, p, 215.0, 234.5, 1e-11);
     int answered = 0;
+    // The equation's state at each temperature answered: the routes answer the same words, and
+    // beside the critical point each state takes the equation seconds.
+    std::map<double, double> incipient;
     for (const RouteCase& r : kRoutes) {
       SCOPED_TRACE(std::to_string(p) + " kPa, " + describe(r));
       testing_support::TempDir dir;
@@ -136,7 +142,10 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
             exports_test::vflash(kFixedState, bubble.tOut, p, kPlantGasZ);
         EXPECT_EQ(at.ierr, 0);
         EXPECT_LE(at.fv, kBubbleVapour);
-        EXPECT_LE(referenceIncipient(kPlantGas, kPlantGasZ, bubble.tOut, p), kBubbleVapour);
+        if (!incipient.contains(bubble.tOut)) {
+          incipient[bubble.tOut] = referenceIncipient(kPlantGas, kPlantGasZ, bubble.tOut, p);
+        }
+        EXPECT_LE(incipient[bubble.tOut], kBubbleVapour);
       }
       PACLOS();
     }
@@ -211,14 +220,18 @@ TEST(NearCriticalSearches, NearlyPureRefrigerantSplitsInItsNarrowBand) {
   const double bubble = bubbleTemperatureOf(s, z, p, 369.70, 369.80);
   const double dew = search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, false, 0.0, p,
                                                    369.85, 369.95, 1e-11);
+  const double inside[] = {369.76, 369.80, 369.85, 369.875};
+  std::vector<double> vapour;  // the equation's at each, for every route
+  for (const double t : inside) vapour.push_back(referenceVapour(s, z, t, p));
   for (const RouteCase& r : kRoutes) {
     testing_support::TempDir dir;
     ASSERT_TRUE(open(dir, s, z, 300.0, p, r));
-    for (const double t : {369.76, 369.80, 369.85, 369.875}) {
+    for (std::size_t j = 0; j < std::size(inside); ++j) {
+      const double t = inside[j];
       SCOPED_TRACE(std::to_string(t) + " K, " + describe(r));
       const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, z);
       ASSERT_EQ(at.ierr, 0);
-      EXPECT_NEAR(at.fv, referenceVapour(s, z, t, p), 1e-4);
+      EXPECT_NEAR(at.fv, vapour[j], 1e-4);
       const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(at);
       const phase_judge::Verdict v =
           phase_judge::judge(search_systems::equationOf(s, CubicForm::PengRobinson, t, p),
@@ -474,6 +487,8 @@ TEST(NearCriticalSearches, DefaultRoutePointsBesideACriticalPointLieOnTheBoundar
     boundaries.push_back(search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, false, 0.0,
                                                        row.p, row.lo, row.hi, 1e-11));
   }
+  // The equation's state at each row's answer: the routes answer the same words.
+  std::map<std::pair<std::size_t, double>, double> incipient;
   for (const RouteCase& r : routes) {
     testing_support::TempDir dir;
     ASSERT_TRUE(open(dir, s, z, 300.0, 7600.0, r));
@@ -487,7 +502,9 @@ TEST(NearCriticalSearches, DefaultRoutePointsBesideACriticalPointLieOnTheBoundar
       if (point.ierr != 0) continue;
       EXPECT_NEAR(point.tOut, boundaries[k], 1e-6 * boundaries[k]);
       EXPECT_GE(dew ? point.fv : point.fl, 1.0 - kBubbleVapour);
-      EXPECT_LE(referenceIncipient(s, z, point.tOut, row.p), kBubbleVapour);
+      const std::pair<std::size_t, double> at{k, point.tOut};
+      if (!incipient.contains(at)) incipient[at] = referenceIncipient(s, z, point.tOut, row.p);
+      EXPECT_LE(incipient[at], kBubbleVapour);
     }
     PACLOS();
   }
@@ -783,21 +800,30 @@ TEST(NearCriticalSearches, EthyleneSplitterFeedsPointsInItsNarrowBandAreAnswered
   }
   // States inside the band at 4700 kPa: near either end and in the middle.
   const double inside[] = {287.8, 288.1, 288.5};
+  // The equation's vapour at each and its boundary of each row, for every route.
+  std::vector<double> vapour, boundaries;
+  for (const double t : inside) vapour.push_back(referenceVapour(s, z, t, 4700.0));
+  for (const Row& row : rows) {
+    const bool findsP = row.type == kBubbleAtT || row.type == kDewAtT;
+    boundaries.push_back(search_systems::phaseBoundary(
+        s, CubicForm::PengRobinson, z, findsP, row.given, row.given, row.lo, row.hi, 1e-11));
+  }
   for (const RouteCase& r : kRoutes) {
     testing_support::TempDir dir;
     ASSERT_TRUE(open(dir, s, z, 288.0, 4700.0, r));
-    for (const double t : inside) {
+    for (std::size_t j = 0; j < std::size(inside); ++j) {
+      const double t = inside[j];
       SCOPED_TRACE(std::to_string(t) + " K, " + describe(r));
       const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, 4700.0, z);
       ASSERT_EQ(at.ierr, 0);
       EXPECT_GT(at.fl, 0.0);
       EXPECT_EQ(at.fw, 0.0);
-      EXPECT_NEAR(at.fv, referenceVapour(s, z, t, 4700.0), 1e-4);
+      EXPECT_NEAR(at.fv, vapour[j], 1e-4);
     }
-    for (const Row& row : rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const Row& row = rows[k];
       const bool findsP = row.type == kBubbleAtT || row.type == kDewAtT;
-      const double boundary = search_systems::phaseBoundary(
-          s, CubicForm::PengRobinson, z, findsP, row.given, row.given, row.lo, row.hi, 1e-11);
+      const double boundary = boundaries[k];
       const double spread = findsP ? 0.03 : 0.02;
       for (const double start : {(1.0 - spread) * boundary, (1.0 + spread) * boundary}) {
         SCOPED_TRACE("type " + std::to_string(row.type) + " at " + std::to_string(row.given) +

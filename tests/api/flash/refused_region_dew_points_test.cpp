@@ -9,6 +9,7 @@
 // (support/peng_robinson_reference.hpp) and by the route's own fixed-state flashes beside it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "exports_test_support.hpp"
 #include "outside_feeds.hpp"
 #include "search_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -61,18 +63,23 @@ double referenceDewPoint(const search_systems::SearchSystem& flood) {
 // From every start on every checked route the dew point is answered all gas, within 1e-6 of the
 // equation's boundary, and the route's own type-1 flashes 0.1 % below it hold a liquid beside
 // the gas while those 0.1 % above it hold one phase (the dense gas, which some routes name a
-// liquid).
+// liquid). Under the sanitizers the routes take the starts in turn.
 TEST(RefusedRegionDewPoints, DewTemperatureFoundFromStartsInsideAndBetweenRefusedRegions) {
   testing_support::StopThrows stop;
   const search_systems::SearchSystem flood =
       search_systems::searchSystem(outside_feeds::carbonDioxideFlood());
   const double boundary = referenceDewPoint(flood);
-  for (const Route r : search_systems::kCheckedRoutes) {
+  const std::vector<Route>& routes = search_systems::kCheckedRoutes;
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const Route r = routes[ri];
     SCOPED_TRACE(routeName(r));
     testing_support::TempDir dir;
     ASSERT_TRUE(search_systems::openedSearchProblem(dir, flood, fixtures::CubicForm::PengRobinson,
                                                     false, r, 380.0, kPressure, kRichFlood));
-    for (const Start& s : starts()) {
+    for (std::size_t k = 0; k < starts().size(); ++k) {
+      // Under the sanitizers the routes take the starts in turn.
+      if (!testing_support::takesTurn(ri, routes.size(), k, starts().size())) continue;
+      const Start& s = starts()[k];
       SCOPED_TRACE(std::string("from ") + std::to_string(s.t) + " K, " + s.where);
       const exports_test::VflashCall c = exports_test::vflash(kDewAtP, s.t, kPressure, kRichFlood);
       EXPECT_EQ(c.ierr, 0);

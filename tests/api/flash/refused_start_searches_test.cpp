@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "mixture_maps_support.hpp"
 #include "outside_feeds.hpp"
 #include "search_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -82,9 +84,12 @@ exports_test::VflashCall searchFrom(bool entropy, double value, double start, co
 // the header's 1e-7 beside what the single-precision words account for (the value's rounding over
 // its slope in T, and the answer's own word in degrees Fahrenheit), meets the value, and the
 // route's type-1 flash there gives the value too; its phases are the equilibrium of the tests'
-// own equation.
-void expectTheBaseStateFromEveryStart(const SearchSystem& flood, Route r) {
-  for (const State& s : states()) {
+// own equation. Under the sanitizers, where each search costs several times as much, the
+// routes (R is the INDEX-th of ROUTES) take the starts in turn, each state beginning on another.
+void expectTheBaseStateFromEveryStart(const SearchSystem& flood, Route r, std::size_t index,
+                                      std::size_t routes) {
+  for (std::size_t k = 0; k < states().size(); ++k) {
+    const State& s = states()[k];
     SCOPED_TRACE(routeName(r) + ", " + s.where + " at " + std::to_string(s.p) + " kPa");
     testing_support::TempDir dir;
     ASSERT_TRUE(search_systems::openedSearchProblem(
@@ -103,7 +108,9 @@ void expectTheBaseStateFromEveryStart(const SearchSystem& flood, Route r) {
                              exports_test::kWordPrecision * fahrenheit / 1.8;
       const double scale =
           std::max(std::fabs(value), (entropy ? 1.0 : 50.0) * kGasConstant) * kValueTolerance;
-      for (const double start : s.starts) {
+      for (std::size_t j = 0; j < s.starts.size(); ++j) {
+        if (!testing_support::takesTurn(index, routes, j + k, s.starts.size())) continue;
+        const double start = s.starts[j];
         SCOPED_TRACE(std::string(entropy ? "type 9" : "type 3") + " from " +
                      std::to_string(start) + " K");
         const exports_test::VflashCall c = searchFrom(entropy, value, start, s);
@@ -133,7 +140,10 @@ void expectTheBaseStateFromEveryStart(const SearchSystem& flood, Route r) {
 TEST(RefusedStartSearches, EnthalpyAndEntropySearchesFindTheStateFromStartsTheSetRefuses) {
   testing_support::StopThrows stop;
   const SearchSystem flood = search_systems::searchSystem(outside_feeds::carbonDioxideFlood());
-  for (const Route r : search_systems::kCheckedRoutes) expectTheBaseStateFromEveryStart(flood, r);
+  const std::vector<Route>& routes = search_systems::kCheckedRoutes;
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    expectTheBaseStateFromEveryStart(flood, routes[i], i, routes.size());
+  }
 }
 
 }  // namespace refused_start_searches

@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -143,10 +147,14 @@ TEST(VapourFractionRetrograde, FractionInTheBandIsAnsweredOnEveryRoute) {
       {"lean nitrogen gas at 18,300 kPa from above", leanNitrogen, leanNitrogenFeed, 18300.0,
        0.999995, 300.0, true},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
-      expectAnswered(row, r);
+  // Under the sanitizers the rows take the switches in turn, each with and without
+  // liquid-liquid K-values.
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    SCOPED_TRACE(rows[k].what);
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+      if (!testing_support::takesTurn(i / 2, routes.size() / 2, k, std::size(rows))) continue;
+      expectAnswered(rows[k], routes[i]);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -579,7 +581,9 @@ TEST(SaturationAboveCricondenbar, RefusedWhereTheFixedStateFlashesShowNoSplit) {
   testing_support::StopThrows stop;
   const std::vector<double> z = outside_feeds::naturalGasLiquidFeed();
   constexpr double kAbove[] = {5225.0, 5250.0};
-  for (const Route route : search_systems::kCheckedRoutes) {
+  const std::vector<Route>& routes = search_systems::kCheckedRoutes;
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const Route route = routes[ri];
     SCOPED_TRACE(routeName(route));
     testing_support::TempDir dir;
     ASSERT_TRUE(openOnRoute(dir, outside_feeds::naturalGasLiquid(), z, route));
@@ -601,14 +605,26 @@ TEST(SaturationAboveCricondenbar, RefusedWhereTheFixedStateFlashesShowNoSplit) {
       EXPECT_TRUE(below.fv > 0.0 && below.fl > 0.0) << t << " K, " << pb << " kPa";
       EXPECT_FALSE(above.fv > 0.0 && above.fl > 0.0) << t << " K, " << pb << " kPa";
     }
+    // Under the sanitizers, where each search costs several times as much, the routes take the
+    // scan's odd and even steps in turn, and the starts in turn.
     for (const double p : kAbove) {
+      int step = 0;
       for (double t = 390.0; t <= 398.0; t += 0.02) {
+        if (!testing_support::takesTurn(static_cast<std::size_t>(step++), 2, ri, routes.size())) {
+          continue;
+        }
         const exports_test::VflashCall c = exports_test::vflash(1, t, p, z);
         ASSERT_EQ(c.ierr, 0);
         EXPECT_FALSE(c.fv > 0.0 && c.fl > 0.0) << "two phases at " << t << " K, " << p << " kPa";
       }
       for (const std::int32_t type : {5, 7}) {
-        for (const double start : {300.0, 390.0, 394.0, 400.0}) {
+        const double starts[] = {300.0, 390.0, 394.0, 400.0};
+        for (std::size_t j = 0; j < std::size(starts); ++j) {
+          if (!testing_support::takesTurn(ri, routes.size(), j + static_cast<std::size_t>(type),
+                                          std::size(starts))) {
+            continue;
+          }
+          const double start = starts[j];
           exports_test::VflashCall c;
           c.type = type;
           c.t = start;

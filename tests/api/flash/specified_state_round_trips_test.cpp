@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -90,14 +93,25 @@ using namespace specified_state_round_trips_test;
 TEST(SpecifiedStateRoundTrips, TypesThreeAndNineGiveBackTheTemperature) {
   testing_support::StopThrows stop;
   const std::vector<double>& z = fixtures::kGasPlantFeed;
-  for (const std::int32_t switch41 : {0, 2, 3, -1, 1000}) {
+  // Under the sanitizers, where each search costs several times as much, each route runs every
+  // third state of the map, the routes taking the thirds in turn.
+  constexpr std::size_t kThirds = 3;
+  const int leastTrips = testing_support::kInstrumented ? 100 : 300;
+  const std::int32_t switches[] = {0, 2, 3, -1, 1000};
+  for (std::size_t ri = 0; ri < std::size(switches); ++ri) {
+    const std::int32_t switch41 = switches[ri];
     testing_support::TempDir dir;
     const fixtures::ProblemDescription d = fixtures::decantingGasPlant(switch41);
     fixtures::buildProblem(dir.path(), d);
     ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
     int trips = 0;
-    for (double t = 230.0; t <= 336.0; t += 7.5) {
-      for (double p = 1000.0; p <= 12000.0; p += 1000.0) {
+    for (int a = 0; a <= 14; ++a) {
+      for (int b = 0; b < 12; ++b) {
+        if (!testing_support::takesTurn(static_cast<std::size_t>(a + b), kThirds, ri,
+                                        std::size(switches))) {
+          continue;
+        }
+        const double t = 230.0 + 7.5 * a, p = 1000.0 + 1000.0 * b;
         const exports_test::VflashCall base = exports_test::vflash(1, t, p, z);
         if (base.ierr != 0) continue;
         const exports_test::VflashCall up = exports_test::vflash(1, t + 0.05, p, z);
@@ -125,7 +139,7 @@ TEST(SpecifiedStateRoundTrips, TypesThreeAndNineGiveBackTheTemperature) {
         }
       }
     }
-    EXPECT_GT(trips, 300);
+    EXPECT_GT(trips, leastTrips);
     PACLOS();
   }
 }

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -37,14 +41,18 @@ constexpr double kPressure = 1197.086;  // kPa
 constexpr double kTolerance = 1e-6;     // the call's tolerance on the fraction
 
 // On every checked route, with and without the liquid-liquid K-values, each fraction is met to
-// the call's tolerance by a state of the reported temperature, or refused.
+// the call's tolerance by a state of the reported temperature, or refused. Under the
+// sanitizers the fractions take the switches in turn, each with and without them.
 TEST(VapourFractionEquilibrium, AnswerIsTheStateOfItsTemperature) {
   testing_support::StopThrows stop;
   const fluid_systems::FluidSystem& f = outside_feeds::carbonDioxideEthanePropane();
   const mixture_maps::MapSystem system = mixture_maps::mapSystem(f);
   std::vector<Real> feed;
   for (const double v : kFeed) feed.push_back(static_cast<float>(v));
-  for (const exports_test::NamedRoute& route : exports_test::checkedNamedRoutes()) {
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  const double fractions[] = {0.02, 0.5, 0.98};
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    const exports_test::NamedRoute& route = routes[i];
     SCOPED_TRACE(route.name);
     fixtures::ProblemDescription d =
         exports_test::routedProblem("azeotrope", f.components, f.kij, 300.0, 5000.0, kFeed,
@@ -52,7 +60,9 @@ TEST(VapourFractionEquilibrium, AnswerIsTheStateOfItsTemperature) {
     testing_support::TempDir dir;
     fixtures::buildProblem(dir.path(), d);
     ASSERT_EQ(exports_test::openThroughExport(dir, "azeotrope"), 0);
-    for (const double vfrac : {0.02, 0.5, 0.98}) {
+    for (std::size_t k = 0; k < std::size(fractions); ++k) {
+      if (!testing_support::takesTurn(i / 2, routes.size() / 2, k, std::size(fractions))) continue;
+      const double vfrac = fractions[k];
       SCOPED_TRACE("fraction " + std::to_string(vfrac));
       exports_test::VflashCall a;
       a.type = 12;

@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -149,10 +153,13 @@ void expectRouteHoldsNone(const FractionRow& row, const exports_test::VflashCall
 // Every row on every checked route, from a start far below the state (inside the refused
 // region of the wet feeds), at it and far above it: the routes without liquid-liquid K-values
 // answer what their own fixed-state flashes hold, and refuse for the second liquid only what
-// none of them holds; the routes with them answer every row.
+// none of them holds; the routes with them answer every row. Under the sanitizers each route
+// runs every row from one of the three starts, the routes taking them in turn.
 TEST(VapourFractionSecondLiquid, RouteAnswersWhatItsOwnFlashesHold) {
   testing_support::StopThrows stop;
-  for (const exports_test::NamedRoute& route : exports_test::checkedNamedRoutes()) {
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    const exports_test::NamedRoute& route = routes[i];
     SCOPED_TRACE(route.name);
     for (const bool sour : {false, true}) {
       const fluid_systems::FluidSystem& f =
@@ -168,7 +175,11 @@ TEST(VapourFractionSecondLiquid, RouteAnswersWhatItsOwnFlashesHold) {
       for (const FractionRow& row : rows()) {
         if (row.sour != sour) continue;
         SCOPED_TRACE(row.name);
-        for (const double start : {row.t - 80.0, row.t, row.t + 80.0}) {
+        const double starts[] = {row.t - 80.0, row.t, row.t + 80.0};
+        for (std::size_t j = 0; j < std::size(starts); ++j) {
+          // Under the sanitizers the routes take the starts in turn.
+          if (!testing_support::takesTurn(i, routes.size(), j, std::size(starts))) continue;
+          const double start = starts[j];
           SCOPED_TRACE("from " + std::to_string(start) + " K");
           std::string printed;
           const exports_test::VflashCall a = fractionFrom(row, start, printed);

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "saturation_support.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
@@ -276,7 +279,8 @@ TEST(CheckedRouteWaterDew, DenseGasDewAndWaterDewTemperaturesFromEveryStart) {
     const auto water = [&](long double t) { return referenceWaterTrialSum(z, t, kpa); };
     references.push_back(referenceBoundary(water, 270.0L, 300.0L));
   }
-  for (const RouteProblem& r : routes) {
+  for (std::size_t ri = 0; ri < std::size(routes); ++ri) {
+    const RouteProblem& r = routes[ri];
     testing_support::TempDir dir;
     fixtures::ProblemDescription d = fixtures::naturalGasPlant();
     d.gdp[100 + 41 - 1] = r.switch41;
@@ -286,7 +290,12 @@ TEST(CheckedRouteWaterDew, DenseGasDewAndWaterDewTemperaturesFromEveryStart) {
     std::size_t k = 0;
     for (const double kpa : {12000.0, 15000.0}) {
       const double reference = static_cast<double>(references[k++]);
-      for (const double start : {100.0, 285.0, 350.0, 600.0}) {
+      const double starts[] = {100.0, 285.0, 350.0, 600.0};
+      for (std::size_t j = 0; j < std::size(starts); ++j) {
+        // Under the sanitizers, where each search costs several times as much, the routes take
+        // the starts in turn, each pressure beginning on another route.
+        if (!testing_support::takesTurn(ri, std::size(routes), j + k, std::size(starts))) continue;
+        const double start = starts[j];
         SCOPED_TRACE("41 = " + std::to_string(r.switch41) + ", 45 = " +
                      std::to_string(r.switch45) + ", " + std::to_string(kpa) + " kPa from " +
                      std::to_string(start) + " K");

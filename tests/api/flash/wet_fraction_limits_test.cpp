@@ -5,8 +5,11 @@
 // at its pressure at all.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "saturation_support.hpp"
+#include "support/instrumented_turns.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -227,10 +231,15 @@ TEST(VapourFractionLimits, FractionThatExistsIsMetToTolerance) {
       {"C1/nC5/nC10 0.45/0.2/0.35", mixture_maps::mapSystem(outside_feeds::methanePentaneDecane()),
        outside_feeds::methanePentaneDecaneFeed(), 14000.0, 0.0674, false},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.feed);
-    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
-      expectFractionMet(row.s, row.z, r, row.kpa, row.vfrac, row.mayRefuse);
+  // Under the sanitizers each row runs on the switches it takes in turn, with and without
+  // liquid-liquid K-values.
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    SCOPED_TRACE(rows[k].feed);
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+      if (!testing_support::takesTurn(i / 2, routes.size() / 2, k, std::size(rows))) continue;
+      const Row& row = rows[k];
+      expectFractionMet(row.s, row.z, routes[i], row.kpa, row.vfrac, row.mayRefuse);
     }
   }
 }
