@@ -87,6 +87,34 @@ bool newtonStep(std::array<std::array<double, kGibbsPhases>, kGibbsPhases> h,
   return true;
 }
 
+// The longest share of the step D (at most 1) that keeps every amount BETA at or above 0.
+double amountStepShare(const std::array<double, kGibbsPhases>& beta,
+                       const std::array<double, kGibbsPhases>& d) {
+  double alpha = 1.0;
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    if (d[k] < 0.0 && beta[k] + d[k] < 0.0) alpha = std::min(alpha, beta[k] / -d[k]);
+  }
+  return alpha;
+}
+
+// A phase at no amount is freed where its gradient falls, but the Newton step over the free
+// phases together can point below 0 for it, which stops the step where it starts (a water-rich
+// phase beside a vapour and a liquid that hold all the feed's water: the amounts stalled there
+// and the substitution failed). Holds every such phase out of FREE; false where none is, or
+// where no free phase would be left.
+bool holdBlockedPhases(const std::array<double, kGibbsPhases>& beta,
+                       const std::array<double, kGibbsPhases>& d,
+                       std::array<bool, kGibbsPhases>& free) {
+  bool held = false;
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    if (free[k] && !(beta[k] > 0.0) && d[k] < 0.0) {
+      free[k] = false;
+      held = true;
+    }
+  }
+  return held && std::any_of(free.begin(), free.end(), [](bool f) { return f; });
+}
+
 // The amounts BETA that minimise Q at A (a_ik = 1 / phi_ik), from BETA; E out. False when
 // they do not settle. With UNRESOLVED a Newton step whose predicted fall of Q lies below Q's
 // rounding is taken whole: beside phases of 1e-6 of the feed the steps that close the last
@@ -127,10 +155,13 @@ bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
     if (largest < kAmountGradient) return true;
     std::array<double, kGibbsPhases> d{};
     if (!newtonStep(h, g, free, d)) return false;
-    // The longest step that keeps every amount at or above 0, then halved until Q falls.
-    double alpha = 1.0;
-    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-      if (d[k] < 0.0 && beta[k] + d[k] < 0.0) alpha = std::min(alpha, beta[k] / -d[k]);
+    // The longest step that keeps every amount at or above 0, then halved until Q falls. A
+    // step stopped at its start by a phase at no amount is taken again without that phase
+    // where the amounts are not settled: from there no step would ever move them.
+    double alpha = amountStepShare(beta, d);
+    while (!(alpha > 0.0) && !(largest < rounded) && holdBlockedPhases(beta, d, free)) {
+      if (!newtonStep(h, g, free, d)) return false;
+      alpha = amountStepShare(beta, d);
     }
     bool lowered = false;
     if (unresolved) {

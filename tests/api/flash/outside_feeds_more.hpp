@@ -50,4 +50,20 @@ inline std::vector<double> leanGasFeed() {
   return {0.02, 0.01, 0.85, 0.06, 0.03, 0.015, 0.007, 0.005, 0.003};
 }
 
+// An acid gas with a trace of water: hydrogen sulphide, carbon dioxide, water. Hydrogen
+// sulphide with carbon dioxide 0.10, with water 0.04; carbon dioxide with water 0.19.
+inline const fluid_systems::FluidSystem& acidGasTraceWater() {
+  static const fluid_systems::FluidSystem s{
+      "H2S/CO2/H2O acid gas",
+      fluid_systems::published({"HYDROGEN SULFIDE", "CARBON DIOXIDE", "WATER"}),
+      {0.10,          // carbon dioxide
+       0.04, 0.19}};  // water
+  return s;
+}
+// The acid gas's hydrogen sulphide / carbon dioxide 0.6 / 0.4 with a mole fraction WATER of
+// water.
+inline std::vector<double> acidGasTraceWaterFeed(double water) {
+  return {0.6 * (1.0 - water), 0.4 * (1.0 - water), water};
+}
+
 }  // namespace outside_feeds

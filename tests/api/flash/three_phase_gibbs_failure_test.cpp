@@ -1,17 +1,21 @@
 // States of three phases where the Gibbs flash fails to converge and the flash must still find
 // the stable split: a nitrogen-rich lean gas with a little n-octane that holds a vapour and two
 // liquids at 180 K, and a carbon-dioxide flood's fluid at 380 K whose hydrocarbon pair closes
-// near 17,448 kPa beside its water. Through VFLASH on every checked route, each answer is held
-// to the exact split of the tests' own long-double equation (exact_split.hpp): status 0 with
-// every phase amount within 1e-6 and each phase returned once, the same phase under the same
-// words on every route; a set without liquid-liquid K-values may refuse a second liquid (-110)
-// with its line, but never answer another split.
+// near 17,448 kPa beside its water; and, on the Gibbs route alone, an acid gas with a trace of
+// water just below where its aqueous liquid forms. Through VFLASH on every checked route (or
+// those a test names), each answer is held to the exact split of the tests' own long-double
+// equation (exact_split.hpp): status 0 with every phase amount within 1e-6 and each phase
+// returned once, the same phase under the same words on every route; a set without
+// liquid-liquid K-values may refuse a second liquid (-110) with its line where a state holds
+// one, but never answer another split.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exact_split.hpp"
@@ -19,6 +23,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "outside_feeds.hpp"
+#include "outside_feeds_more.hpp"
 #include "routed_problem.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
@@ -52,10 +57,14 @@ std::vector<phase_judge::Phase> exactPhases(const exact_split::Split& e) {
 // Each state of S on every checked route: the exact split of PHASES phases, its amounts within
 // 1e-6, each phase once, the same exact phase in the vapour's, the liquid's and the water's
 // words on every route that answers; a route without liquid-liquid K-values answers the same or
-// refuses a second liquid with its line. The split is that of the state the flash met
+// refuses a second liquid with its line (unless SECOND_LIQUID_REFUSABLE is false: where no state
+// holds one). Only ROUTES where given. The split is that of the state the flash met
 // (vflashStateMet: T, P and the feed in single precision), started from the state as given:
 // near the flood's closing pair the rounding alone moves the amounts by 2e-6.
-void expectTheExactSplitOnEveryRoute(const MapSystem& s, std::size_t phases) {
+void expectTheExactSplitOnEveryRoute(
+    const MapSystem& s, std::size_t phases,
+    std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes(),
+    bool secondLiquidRefusable = true) {
   for (const MapState& st : s.states) {
     SCOPED_TRACE(mixture_maps::describeState(s, st));
     const pr_reference::PengRobinson given = mixture_maps::equationOf(s, st);
@@ -66,7 +75,7 @@ void expectTheExactSplitOnEveryRoute(const MapSystem& s, std::size_t phases) {
     ASSERT_LT(start.residual, 1e-13L);
     std::optional<exact_split::Split> exact;
     std::vector<std::size_t> words;  // the exact phase under each of the three words, first seen
-    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    for (const exports_test::NamedRoute& r : routes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
       fixtures::buildProblem(
@@ -77,7 +86,7 @@ void expectTheExactSplitOnEveryRoute(const MapSystem& s, std::size_t phases) {
       const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
       const std::string printed = ::testing::internal::GetCapturedStdout();
       PACLOS();
-      if (!r.liquidLiquid && c.ierr == -110) {
+      if (secondLiquidRefusable && !r.liquidLiquid && c.ierr == -110) {
         EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
         continue;
       }
@@ -149,6 +158,24 @@ TEST(ThreePhaseGibbsFailure, TheFloodsPairJustBelowItsClosingKeptApartOnEveryRou
     flood.states.push_back({t, p, feed});
   }
   expectTheExactSplitOnEveryRoute(flood, 3);
+}
+
+// The acid gas with 0.1 % and 0.2 % water just below where an aqueous liquid forms beside its
+// vapour and liquid (at 1000 kPa near 253.5 K with 0.2 % water): a vapour rich in carbon
+// dioxide and a liquid rich in hydrogen sulphide that hold all the water. Under switch 45 the
+// Gibbs flash refused these states (-101, and -110 for a second liquid without liquid-liquid
+// K-values) where every other route answers the two phases.
+TEST(ThreePhaseGibbsFailure, TheAcidGasWithATraceOfWaterOnTheGibbsRoute) {
+  testing_support::StopThrows stop;
+  MapSystem acid = mixture_maps::mapSystem(outside_feeds::acidGasTraceWater());
+  for (const auto& [water, t, p] : {std::tuple{0.002, 250.0, 1000.0}, {0.002, 253.0, 1000.0},
+                                    {0.002, 276.0, 2069.285}, {0.002, 290.0, 3000.0},
+                                    {0.001, 254.0, 1000.0}}) {
+    acid.states.push_back({t, p, outside_feeds::acidGasTraceWaterFeed(water)});
+  }
+  const std::vector<exports_test::NamedRoute> gibbs{{"45=1", 0, 1, true},
+                                                    {"45=1 no LL", 0, 1, false}};
+  expectTheExactSplitOnEveryRoute(acid, 2, gibbs, false);
 }
 
 }  // namespace
