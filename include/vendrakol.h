@@ -841,7 +841,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * set does not describe a water-rich vapour or liquid near water's critical point: a state
  * whose vapour or hydrocarbon liquid holds water at a partial pressure of half water's
  * critical pressure or more is refused, -109, rather than answered with the ideal partner's
- * enthalpy (which fell as the temperature rose there).
+ * enthalpy (which fell as the temperature rose there). Where no free water can stand (water's
+ * vapour pressure above P, or its solubility in the hydrocarbon liquid 1, as the set's
+ * correlation gives it from some 642 K and above water's critical temperature) the water is
+ * dissolved: a vapour and a hydrocarbon liquid share the feed's water at the model's water
+ * K-value (water's vapour pressure over P over its solubility) and their hydrocarbons split as
+ * the model splits them, or on one footing as above where the model holds no split that
+ * stands; the answer holds no free water.
  * The incipient phase of a dew point (types 4, 5, 10, 11: the liquid) or a bubble point
  * (types 6, 7: the vapour) has the fraction 0 and is not returned: its composition, enthalpy
  * and entropy are 0.0 like those of any absent phase. UFLSH returns the K-values from

@@ -75,12 +75,16 @@ bool waterWordsSound(double ywd, double xwd) {
 }
 
 // Whether the water words serve a vapour and liquid that share the feed's water without free
-// water: XWD a fraction below 1 and YWD, water's vapour pressure over P, any finite value. Above
+// water: XWD a fraction up to 1 and YWD, water's vapour pressure over P, any finite value. Above
 // the water's boiling point at P (YWD 1 or more) no free water forms, and the two words give
 // only the water's K-value between the phases (the light oil with 1 % water at 450 K and
 // 500 kPa, YWD 1.86: its vapour and heavy liquid were refused for want of a water word below 1).
+// XWD 1 is the solubility reaching 1: water mixes with the hydrocarbon liquid in every ratio,
+// from some 642 K up and above water's critical temperature, and no free water stands beside
+// that liquid either; the phases still share the feed's water at YWD/XWD (a heavy oil with 1 %
+// water, a vapour and a liquid at 644-684 K and 3000 kPa, was refused on every route).
 bool pairWaterWordsSound(double ywd, double xwd) {
-  return ywd >= 0.0 && std::isfinite(ywd) && xwd >= 0.0 && xwd < 1.0;
+  return ywd >= 0.0 && std::isfinite(ywd) && xwd >= 0.0 && xwd <= 1.0;
 }
 
 // The feed of A (normalised over its first NN components, TOTAL its sum) without the water W,
@@ -663,7 +667,7 @@ bool hydrocarbonPairOnOneFooting(flash::IsothermalFlash& a) {
   };
   WaterOfPair water{};
   for (std::int32_t round = 0; round < kFootingWaterRounds; ++round) {
-    if (!waterWordsSound(ywd, xwd)) return notTaken();
+    if (!pairWaterWordsSound(ywd, xwd)) return notTaken();
     water = waterOfPair(zw, dryShare, beta, ywd, xwd);
     for (std::size_t i = 0; i < nn; ++i) {
       k.vapour[i] = i == w ? water.yw : vapour[i] * (1.0 - water.yw);
@@ -677,7 +681,7 @@ bool hydrocarbonPairOnOneFooting(flash::IsothermalFlash& a) {
     ywd = problem::THCTL.ywd;
     xwd = problem::THCTL.xwd;
   }
-  if (!waterWordsSound(ywd, xwd)) return notTaken();
+  if (!pairWaterWordsSound(ywd, xwd)) return notTaken();
   water = waterOfPair(zw, dryShare, beta, ywd, xwd);
   const double fv = beta * dryShare / (1.0 - water.yw);
   const double fl = (1.0 - beta) * dryShare / (1.0 - water.xw);

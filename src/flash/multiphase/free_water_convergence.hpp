@@ -39,14 +39,17 @@ namespace multiphase {
 // converged at the dry shares that water gives, the water shared again from the converged split,
 // until both agree to 1e-12 (20 rounds; where the water would saturate the phases, the words
 // above hold and the rest is free water; where it does not, the phases hold all of it, and what
-// the sharing leaves over, beyond 1e-7 of the feed, fails the split). A split that does not
-// converge to 1e-10, or holds more water than the feed, is Failed with the answer as it was,
-// however close its ln f lay: near a critical point of the hydrocarbons phases 1e-6 apart in
-// ln f stood at a tenth of the hydrocarbons in the vapour where the split holds 0.35 (methane /
-// n-decane / water at 210 K and 18,000 kPa; from there 2000 substitution steps came within 1e-8,
-// where Newton steps on the shifted Hessian converge in three). So is an answer whose pair cannot be evaluated on this basis (water
-// words that are not fractions below 1, a phase without hydrocarbons, a phase the equation cannot
-// take): its ln f were never shown to agree. Its caller refuses a Failed answer or takes another.
+// the sharing leaves over, beyond 1e-7 of the feed, fails the split). Such a pair needs no word
+// below 1: where water's vapour pressure exceeds P (YWD 1 or more) or its solubility in the
+// liquid is 1 (XWD 1) no free water stands and the words give only the water's K-value.
+// A split that does not converge to 1e-10, or holds more water than the feed, is Failed with the
+// answer as it was, however close its ln f lay: near a critical point of the hydrocarbons phases
+// 1e-6 apart in ln f stood at a tenth of the hydrocarbons in the vapour where the split holds 0.35
+// (methane / n-decane / water at 210 K and 18,000 kPa; from there 2000 substitution steps came
+// within 1e-8, where Newton steps on the shifted Hessian converge in three). So is an answer whose
+// pair cannot be evaluated on this basis (water words that serve it not, as above, a phase
+// without hydrocarbons, a phase the equation cannot take): its ln f were never shown to agree. Its
+// caller refuses a Failed answer or takes another.
 // Unchanged where a caller put its own free-water judge in the check's place
 // (ScopedAnswerJudges): the convergence serves that check. Allocates nothing.
 enum class FreeWaterConvergence {
@@ -128,7 +131,8 @@ bool splitOfNoLiquidCleared(const flash::SplitState& s);
 // else the feed's water shared at their ratio (the words those of a K-value call at the
 // phases), the rest free water. XK = Y/X, MPFRC1 = MPFRC2 = -1. Whether A now holds that
 // answer; A unchanged where it does not (no split of the dry feed that stands, water words
-// that are no fractions, phases that take more water than the feed's). Allocates nothing.
+// that serve no pair, as convergeFreeWaterPhases reads them: YWD may exceed 1 and XWD reach it
+// where no free water stands; phases that take more water than the feed's). Allocates nothing.
 bool hydrocarbonPairOnOneFooting(flash::IsothermalFlash& a);
 
 }  // namespace multiphase

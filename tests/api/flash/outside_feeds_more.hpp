@@ -3,7 +3,10 @@
 // pair coefficients of the size tabulated for this equation.
 #pragma once
 
+#include <cstddef>
 #include <vector>
+
+#include "fixtures/problem_builder.hpp"
 
 #include "support/fluid_systems.hpp"
 
@@ -64,6 +67,33 @@ inline const fluid_systems::FluidSystem& acidGasTraceWater() {
 // water.
 inline std::vector<double> acidGasTraceWaterFeed(double water) {
   return {0.6 * (1.0 - water), 0.4 * (1.0 - water), water};
+}
+
+// A heavy oil with a little water: methane / propane / n-decane / n-hexadecane / n-eicosane /
+// water. Methane with propane 0.01, with n-decane 0.04, with n-hexadecane and n-eicosane 0.05;
+// water with each hydrocarbon 0.5; the other pairs 0. The feed 0.3465 / 0.099 / 0.2475 /
+// 0.1683 / 0.1287 / 0.01 splits into a vapour and a liquid across water's critical temperature
+// at some 1400-3000 kPa.
+inline const fluid_systems::FluidSystem& heavyOilWater() {
+  static const fluid_systems::FluidSystem s = [] {
+    fluid_systems::FluidSystem f{
+        "C1/C3/nC10/nC16/nC20/H2O heavy oil",
+        {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("PROPANE"),
+         fixtures::publishedComponent("N-DECANE"), fluid_systems::hexadecane(),
+         fluid_systems::eicosane(), fixtures::publishedComponent("WATER")},
+        {}};
+    f.kij = fluid_systems::packedPairs(6, [](std::size_t i, std::size_t j) {
+      if (i == 5) return 0.5;
+      if (j == 0) return i == 1 ? 0.01 : (i == 2 ? 0.04 : 0.05);
+      return 0.0;
+    });
+    return f;
+  }();
+  return s;
+}
+inline const std::vector<double>& heavyOilWaterFeed() {
+  static const std::vector<double> z{0.3465, 0.099, 0.2475, 0.1683, 0.1287, 0.01};
+  return z;
 }
 
 }  // namespace outside_feeds
