@@ -135,8 +135,11 @@ bool flashnEndedOnOneSide();
 //           fractions agree within the check's radius of one phase are put as one, and a
 //           phase below 1e-10 of the feed is dropped; the merged answer, a candidate no flash
 //           has checked, is converged and judged as Settle does (its verdicts; Settled where it
-//           stands). Stable, A not changed and not judged, where no phase was a copy; Untested
-//           on the free-water model. Settle merges so too before it converges.
+//           stands). Stable, A not changed and not judged, where no phase was a copy. On the
+//           free-water model nothing is merged: a vapour and a hydrocarbon liquid that are one
+//           fluid on the equation are put as that one phase where the model lets it stand
+//           (Settled), as Settle puts them; Untested otherwise. Settle merges so too before it
+//           converges.
 //   NearSplit  a single phase that stands, where its feed lies near a critical point of two
 //           phases (the feed's least curvature small): the split of the feed along the
 //           direction of that curvature, converged to equal fugacities (1e-10 in ln f) and

@@ -720,7 +720,11 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     return freeWaterModel(a) ? loneLiquidVerdict(a) : flash::SplitVerdict::Untested;
   }
   if (mode == flash::SplitCheckMode::Merge) {
-    return freeWaterModel(a) ? flash::SplitVerdict::Untested : equationVerdict(a, mode);
+    if (!freeWaterModel(a)) return equationVerdict(a, mode);
+    // An answer of the free-water flash, which checks its own: a pair of one fluid on the
+    // equation is the one fluid where it stands, as a checked route's answer is.
+    return pairOfOneFluidAsOnePhase(a) ? flash::SplitVerdict::Settled
+                                       : flash::SplitVerdict::Untested;
   }
   if (mode == flash::SplitCheckMode::Converge || mode == flash::SplitCheckMode::Verify) {
     if (freeWaterModel(a)) return flash::SplitVerdict::Untested;
