@@ -20,6 +20,7 @@
 
 #include "exports_test_support.hpp"
 #include "free_water_opened.hpp"
+#include "outside_feeds_more.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/free_water_model.hpp"
@@ -35,34 +36,12 @@ using pr_reference::Real;
 
 constexpr std::size_t kWater = 5;  // 0-based
 
-// Pure-component constants: the fixtures' (methane, propane, n-decane, water) and the tests'
-// (n-hexadecane, n-eicosane: support/fluid_systems.hpp). Pair coefficients of the size tabulated
-// for this equation: methane / propane 0.01, with n-decane 0.04, with n-hexadecane and
-// n-eicosane 0.05; water with each hydrocarbon 0.5; the others 0.
-const fluid_systems::FluidSystem& fluid() {
-  static const fluid_systems::FluidSystem s{
-      "C1/C3/nC10/nC16/nC20/H2O heavy oil",
-      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("PROPANE"),
-       fixtures::publishedComponent("N-DECANE"), fluid_systems::hexadecane(),
-       fluid_systems::eicosane(), fixtures::publishedComponent("WATER")},
-      fluid_systems::packedPairs(6, [](std::size_t i, std::size_t j) {
-        if (i == kWater) return 0.5;
-        if (j == 0) return i == 1 ? 0.01 : i == 2 ? 0.04 : 0.05;
-        return 0.0;
-      })};
-  return s;
-}
-
-const std::vector<double>& feed() {
-  static const std::vector<double> z{0.3465, 0.099, 0.2475, 0.1683, 0.1287, 0.01};
-  return z;
-}
-
 // The set that decants the water, on route R (free_water_opened.hpp).
 class Opened : public free_water_opened::Opened {
  public:
   explicit Opened(const exports_test::NamedRoute& r)
-      : free_water_opened::Opened(r, fluid(), 586.0, 25000.0, feed(), "fwoil") {}
+      : free_water_opened::Opened(r, outside_feeds::heavyOilWater(), 586.0, 25000.0,
+                                  outside_feeds::heavyOilWaterFeed(), "fwoil") {}
 };
 
 // An isobar across the band, T rising.
@@ -80,13 +59,14 @@ const std::vector<Isobar>& isobars() {
 // Whether the dry oil is one phase on the tests' equation at T and P: no trial lies below its
 // tangent plane, on either root.
 bool dryFeedIsOnePhase(double t, double p) {
-  const free_water_model::DryHydrocarbons dry =
-      free_water_model::dryHydrocarbons(fluid().components, fluid().kij, kWater);
+  const free_water_model::DryHydrocarbons dry = free_water_model::dryHydrocarbons(
+      outside_feeds::heavyOilWater().components, outside_feeds::heavyOilWater().kij, kWater);
   const free_water_model::FreeWaterModel equation(dry, t, p, 0.0L, 0.0L);
   std::vector<Real> zd;
   Real sum = 0.0L;
-  for (std::size_t i = 0; i < kWater; ++i) sum += feed()[i];
-  for (std::size_t i = 0; i < kWater; ++i) zd.push_back(feed()[i] / sum);
+  for (std::size_t i = 0; i < kWater; ++i) sum += outside_feeds::heavyOilWaterFeed()[i];
+  for (std::size_t i = 0; i < kWater; ++i)
+    zd.push_back(outside_feeds::heavyOilWaterFeed()[i] / sum);
   phase_judge::TangentPlane plane(equation.asKind(free_water_model::kVapour), zd, {zd},
                                   equation.asKind(free_water_model::kLiquid));
   return plane.least().anywhere > -1e-9L;
@@ -111,7 +91,8 @@ TEST(FreeWaterDenseOil, EveryRouteAnswersTheOneFluidWithHAndSRising) {
     got.emplace_back();
     for (const Isobar& line : isobars()) {
       for (const double t : line.temperatures) {
-        got.back().push_back(exports_test::vflash(1, t, line.p, feed()));
+        got.back().push_back(
+            exports_test::vflash(1, t, line.p, outside_feeds::heavyOilWaterFeed()));
       }
     }
   }
@@ -128,7 +109,8 @@ TEST(FreeWaterDenseOil, EveryRouteAnswersTheOneFluidWithHAndSRising) {
         EXPECT_TRUE(c.fv == 0.0 || c.fl == 0.0) << "one phase: V " << c.fv << " L " << c.fl;
         EXPECT_NEAR(c.fv + c.fl, 1.0, 1e-6);
         const std::vector<double>& phase = c.fv > 0.0 ? c.y : c.x;
-        for (std::size_t i = 0; i <= kWater; ++i) EXPECT_NEAR(phase[i], feed()[i], 1e-6) << i;
+        for (std::size_t i = 0; i <= kWater; ++i)
+          EXPECT_NEAR(phase[i], outside_feeds::heavyOilWaterFeed()[i], 1e-6) << i;
         const exports_test::VflashCall& first = got[0][k];
         EXPECT_NEAR(c.enthalpy(), first.enthalpy(), 1e-6 * std::fabs(first.enthalpy()));
         EXPECT_NEAR(c.entropy(), first.entropy(), 1e-6 * std::fabs(first.entropy()));
