@@ -71,7 +71,9 @@ const AntoineRow& rowByPressure(double p) {
   return kAntoine[2];
 }
 
-// The coefficients of the pressure term of the liquid enthalpy, i fastest.
+// The coefficients of the pressure term of the liquid enthalpy, i fastest: a fit over 200-3500
+// psia (its pressure scaled onto -2..2) and 200-537 F (onto -1..1).
+constexpr double kLiquidPressureTermTop = 3500.0;
 constexpr std::array<double, 25> kLiquidPressureTerm{
     2.46539,   1.16853,    -0.038683,  0.0105441, 0.00971641, -2.90171,  -0.90133,
     0.271326,  -0.0114272, -0.0423059, -2.13362,  0.17873,    0.912962,  -0.114262,
@@ -121,8 +123,12 @@ double liquidEnthalpy(double tf, double pw) {
     for (auto it = c.rbegin(); it != c.rend(); ++it) h = h * y + *it;
   }
   if (pw >= 200.0 && tf >= kFreezingF && tf <= 400.0) {
+    // Above the fit's pressures its quartic runs wild (at 13,000 psia and 300-400 F it adds
+    // 350 BTU/lb and then takes 120 away, so the enthalpy fell as T rose): the term is held
+    // at its value at the top of the fit there.
     double term = 0.0;
-    POLY2D(1, 0.00121212, 0.00594001, -2.24242, -2.19008, pw, tf, kLiquidPressureTerm, 5, 5, term);
+    POLY2D(1, 0.00121212, 0.00594001, -2.24242, -2.19008, std::min(pw, kLiquidPressureTermTop),
+           tf, kLiquidPressureTerm, 5, 5, term);
     h += term;
   }
   return h;

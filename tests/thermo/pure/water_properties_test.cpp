@@ -136,6 +136,30 @@ TEST_F(Water, CorrelationRouteIsContinuousAcrossItsBreakpoints) {
   }
 }
 
+// Compressed liquid on the correlations, far above the pressures their liquid's pressure term
+// was fitted over (to 3500 psia, some 24 MPa): its enthalpy and entropy rise with T along
+// each isobar, and the enthalpy stays within 8 % of the steam-table route's, which matches the
+// published values above (the term held at the top of its fit leaves out what the liquid gains
+// above it: 6 % at 90 MPa). At 90,762 kPa the term ran wild: the enthalpy fell from 27,592 to
+// 13,297 kJ/kmol between 464 and 476 K (twice the steam tables' 15,496 at 464 K), and a
+// hydrocarbon liquid holding 5 % water fell with it.
+TEST_F(Water, CompressedLiquidRisesWithTemperatureOnTheCorrelations) {
+  for (const double p : {24000.0, 35583.76, 60000.0, 90762.23}) {
+    SCOPED_TRACE(p);
+    double lastH = -1e300, lastS = -1e300;
+    for (double t = 440.0; t <= 477.0; t += 3.0) {
+      SCOPED_TRACE(t);
+      const double h = water(2, kCorrelations, t, p, kLiquid).value;
+      const double s = water(3, kCorrelations, t, p, kLiquid).value;
+      EXPECT_GT(h, lastH);
+      EXPECT_GT(s, lastS);
+      expectRelative(h, water(2, kSteamTables, t, p, kLiquid).value, 0.08, "against the tables");
+      lastH = h;
+      lastS = s;
+    }
+  }
+}
+
 // The constants below (the first Antoine row 16.33631, 3853.646, 44.48833, the limits 647.26
 // and 199.81 K, the offset 287575.8) are the routine's own, restated: these checks pin the
 // form of the formulas and the edges, not published values.
