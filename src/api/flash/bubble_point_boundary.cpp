@@ -437,6 +437,29 @@ class NearCriticalTrials {
   void lower() { trialTrivial = kBubbleTrialTrivialNearCritical; }
 };
 
+// Whether the bubble point OUT at T, P on its liquid side is one: its incipient vapour is the
+// lighter of it and liquid A, and the liquid side (liquid A alone, or beside liquid B) is the
+// feed's stable state on the set's equation, since a zero of the vapour's distance inside a
+// split of the liquid into another phase is no boundary. Just above a mixture's critical
+// pressure a denser phase forms first, and the lighter trial's zero lay 0.036 K beyond it
+// inside that split (a natural gas at 6074.99 kPa: the denser phase at 205.8798 K, the zero at
+// 205.9161 K, answered as the liquid alone).
+bool bubbleSideStands(std::int32_t n, double t, double p, const BubbleBoundary& out) {
+  const multiphase::PhaseIdentity vapour = multiphase::identifyPhase(n, t, p, out.vapour);
+  const multiphase::PhaseIdentity liquid = multiphase::identifyPhase(n, t, p, out.liquidA);
+  if (!vapour.evaluated || !liquid.evaluated || multiphase::lighterPhase(liquid, vapour)) {
+    return false;
+  }
+  const auto nc = static_cast<std::size_t>(n);
+  const std::array<multiphase::AnswerPhase, 2> liquids{
+      multiphase::AnswerPhase{std::span<const double>(out.liquidA.data(), nc), 1.0 - out.shareB},
+      multiphase::AnswerPhase{std::span<const double>(out.liquidB.data(), nc), out.shareB}};
+  const multiphase::AnswerCheck check = multiphase::checkAnswer(
+      n, t, p,
+      std::span<const multiphase::AnswerPhase>(liquids.data(), out.twoLiquids ? 2 : 1));
+  return check.verdict != multiphase::AnswerVerdict::Unstable;
+}
+
 // The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
 bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
                             BubbleBoundary& out, const BubbleBoundary* first = nullptr,
@@ -543,11 +566,7 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   }
   if (!dew) {
     const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
-    const multiphase::PhaseIdentity vapour = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
-    const multiphase::PhaseIdentity liquid = multiphase::identifyPhase(s.n, tAt, pAt, out.liquidA);
-    if (!vapour.evaluated || !liquid.evaluated || multiphase::lighterPhase(liquid, vapour)) {
-      return false;
-    }
+    return bubbleSideStands(s.n, tAt, pAt, out);
   }
   return true;
 }
