@@ -349,8 +349,7 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient =
   }
   // One liquid: the feed itself.
   if (!s.twoLiquids) s.xa = s.z;
-  if (alongTieLine > 0.0 && (split || !moveAlongTieLine(nc, dew, r, s, alongTieLine)))
-    return false;
+  if (alongTieLine > 0.0 && (split || !moveAlongTieLine(nc, dew, r, s, alongTieLine))) return false;
   for (BubbleFractions* x : {&s.z, &s.xa, &s.xb, &s.w}) {
     double sum = 0.0;
     for (std::size_t i = 0; i < nc; ++i) {
@@ -514,12 +513,27 @@ bool vapourFormsFirst(const BubbleState& s, const BubbleBracket& b, bool nearer,
   return !nearer || s.twoLiquids || !denserPhaseFormsFirst(s, l, d, findsP, t, p, inside);
 }
 
+// Whether the liquid side of the bubble point OUT at T, P (liquid A alone, or beside liquid B)
+// is the feed's stable state on the set's equation, since a zero of the vapour's distance inside a
+// split of the liquid into another phase is no boundary. Just above a mixture's critical
+// pressure a denser phase forms first, and the lighter trial's zero lay 0.036 K beyond it
+// inside that split (a natural gas at 6074.99 kPa: the denser phase at 205.8798 K, the zero at
+// 205.9161 K, answered as the liquid alone).
+bool liquidSideStands(std::int32_t n, double t, double p, const BubbleBoundary& out) {
+  const auto nc = static_cast<std::size_t>(n);
+  const std::array<multiphase::AnswerPhase, 2> liquids{
+      multiphase::AnswerPhase{std::span<const double>(out.liquidA.data(), nc), 1.0 - out.shareB},
+      multiphase::AnswerPhase{std::span<const double>(out.liquidB.data(), nc), out.shareB}};
+  const multiphase::AnswerCheck check = multiphase::checkAnswer(
+      n, t, p, std::span<const multiphase::AnswerPhase>(liquids.data(), out.twoLiquids ? 2 : 1));
+  return check.verdict != multiphase::AnswerVerdict::Unstable;
+}
+
 // The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
 bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
                             BubbleBoundary& out, const BubbleBoundary* first = nullptr,
                             double alongTieLine = 0.0) {
-  if (nc < 1 || nc > multiphase::kLda || freeWaterInFeed() ||
-      !multiphase::answerCheckServes()) {
+  if (nc < 1 || nc > multiphase::kLda || freeWaterInFeed() || !multiphase::answerCheckServes()) {
     return false;
   }
   struct Work {
@@ -619,8 +633,11 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
     const multiphase::PhaseIdentity drop = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
     if (!gas.evaluated || !drop.evaluated || !multiphase::lighterPhase(gas, drop)) return false;
   }
-  return dew || vapourFormsFirst(s, b, nearer.lowered(), findsP, t, p, std::fabs(x0), out,
-                                 work->lighter, work->denser);
+  if (dew) return true;
+  const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
+  return vapourFormsFirst(s, b, nearer.lowered(), findsP, t, p, std::fabs(x0), out, work->lighter,
+                          work->denser) &&
+         liquidSideStands(s.n, tAt, pAt, out);
 }
 
 // The point from the record's own incipient phase, else from starts moved along the record's tie

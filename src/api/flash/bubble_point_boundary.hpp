@@ -61,7 +61,8 @@ using BubbleBoundaryFrame = services::WorkFrame<BubbleBoundary>;
 // the set's K-values are not its equation's, the set decants free water from a feed that holds
 // some (freeWaterInFeed, water_dew_boundary.hpp), NC exceeds the equation's arrays, the record
 // holds no liquid, an evaluation faults, the vapour falls onto a liquid (the trivial
-// solution), or no zero lies within reach.
+// solution), no zero lies within reach, or the equation's check finds the liquid side of the
+// zero split (another phase, as a denser one just above a critical pressure, formed before).
 bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out);
 
 // The bubble point again where the point FIRST was found for one liquid and the fixed-state

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -50,6 +51,24 @@ const fluid_systems::FluidSystem kEthaneCarbonDioxideOrder =
 const SearchSystem kEthaneCarbonDioxide = search_systems::searchSystem(kEthaneCarbonDioxideOrder);
 
 constexpr std::int32_t kFixedState = 1, kBubbleAtT = 6, kBubbleAtP = 7;
+
+// A natural gas of nine components: nitrogen, carbon dioxide, methane, ethane, propane,
+// n-butane, n-pentane, n-hexane, n-octane. Nitrogen / carbon dioxide -0.032; nitrogen with
+// methane 0.028, with ethane 0.041, with propane 0.076, with the heavier 0.08; carbon dioxide
+// with methane 0.093, with ethane 0.136, with propane 0.129, with the heavier 0.125; methane
+// with n-hexane 0.03, with n-octane 0.04; the other pairs 0. On the Soave equation the feed's
+// critical point lies near 205.79882 K and 6056.82 kPa.
+const fluid_systems::FluidSystem kNaturalGasSystem{
+    "natural gas",
+    fluid_systems::published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                              "N-BUTANE", "N-PENTANE", "N-HEXANE", "N-OCTANE"}),
+    fluid_systems::packedPairs(9, [](std::size_t i, std::size_t j) {
+      if (j == 0) return i == 1 ? -0.032 : i == 2 ? 0.028 : i == 3 ? 0.041 : i == 4 ? 0.076 : 0.08;
+      if (j == 1) return i == 2 ? 0.093 : i == 3 ? 0.136 : i == 4 ? 0.129 : 0.125;
+      if (j == 2) return i == 7 ? 0.03 : i == 8 ? 0.04 : 0.0;
+      return 0.0;
+    })};
+const SearchSystem kNaturalGas = search_systems::searchSystem(kNaturalGasSystem);
 
 
 // One search: the system, its equation and whether the set has liquid-liquid K-values; the
@@ -181,6 +200,60 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
       if (fixed.ierr == 0 && fixed.fv == 0.0) {
         EXPECT_NEAR(c.enthalpy(), fixed.enthalpy(), 5e-6 * std::fabs(fixed.enthalpy()));
       }
+    }
+  }
+}
+
+// The natural gas (Soave) at 6074.991791 kPa, just above its critical pressure: the phase that
+// forms as the liquid warms is the denser one (Z 0.2312 beside the feed's 0.2266), at 205.87984
+// K by the equation. The bubble temperature answered 205.9160967 K, the feed alone, on every
+// checked route without liquid-liquid K-values from 244.78 K and with them from 356.68 K: 0.036
+// K inside the split, where the equation holds two phases 0.8392 / 0.1608 and the routes' own
+// fixed-state flashes refuse (-110) or answer the two. A status-0 answer is the feed alone,
+// stable by the judge at the point and split 1e-6 above it (the point on the equation's
+// boundary), and the route's own fixed-state flash just below it holds the feed alone; else
+// the route refuses, for the phase the set cannot report (-110) or for no bubble point (-101).
+// A refusal with liquid-liquid K-values scans for seconds: one route so; under the sanitizers,
+// one route without them alone.
+TEST(BubblePointBoundary, DenserPhaseFormingJustAboveTheCriticalPressure) {
+  testing_support::StopThrows stop;
+  const std::vector<double> z{0.015, 0.02, 0.83, 0.065, 0.03, 0.015, 0.01, 0.008, 0.007};
+  const double p = 6074.991791;
+  struct Row {
+    bool liquidLiquid;
+    double start;
+    std::vector<Route> routes;
+  };
+  std::vector<Row> rows{{false, 244.7828522, {search_systems::k3}}};
+  if (!testing_support::kInstrumented) {
+    rows = {{false, 244.7828522, kCheckedRoutes},
+            {true, 356.68, {search_systems::kPositive}}};
+  }
+  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+  const auto judged = [&](const exports_test::VflashCall& c, double t) {
+    return phase_judge::judge(
+        search_systems::equationOf(kNaturalGas, CubicForm::SoaveRedlichKwong, t, p), feed,
+        phasesOf(c));
+  };
+  for (const Row& r : rows) {
+    const BubbleRow row{&kNaturalGas, CubicForm::SoaveRedlichKwong, r.liquidLiquid, kBubbleAtP,
+                        r.start, p, z, 205.7, 205.93, r.routes};
+    for (const Route route : row.routes) {
+      SCOPED_TRACE(describe(row, route));
+      const exports_test::VflashCall c = flashed(row, route, row.type, row.t, row.p);
+      if (c.ierr != 0) {
+        EXPECT_TRUE(c.ierr == -101 || c.ierr == -110) << c.ierr;
+        continue;
+      }
+      EXPECT_EQ(c.fv, 0.0);
+      EXPECT_EQ(c.fw, 0.0);
+      const phase_judge::Verdict at = judged(c, c.tOut);
+      EXPECT_TRUE(at.stable() && at.balanced(1e-6L)) << at.faults(1e-6L);
+      EXPECT_FALSE(judged(c, c.tOut * (1.0 + 1e-6)).stable());
+      const exports_test::VflashCall fixed =
+          flashed(row, route, kFixedState, c.tOut * (1.0 - 2e-7), p);
+      EXPECT_EQ(fixed.ierr, 0);
+      EXPECT_EQ(fixed.fv + fixed.fw, 0.0);
     }
   }
 }
