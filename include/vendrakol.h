@@ -767,10 +767,15 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * one footing before any refusal: both phases the equation's at P, water left out, the split
  * the check on that basis lets stand, named as the model names its pairs, each phase holding
  * the water the model's phase of that name holds (its saturated water beside free water, else
- * the feed's water shared at their ratio). A lone hydrocarbon liquid that the model's check
- * lets stand (it takes its trial as the model's vapour at the hydrocarbons' partial pressure,
- * where that need not split) is answered so too where its dry feed splits at P into a vapour
- * and a liquid by that naming: carbon dioxide / methane / n-pentane with 0.2 % water at
+ * the feed's water shared at their ratio). Where that check holds the dry feed as one phase at
+ * P, the state is answered as that one phase holding all the feed's water, named by the
+ * single-phase rule above, where that name's saturated water holds it all (a dense fluid whose
+ * model's vapour and liquid differ only by the water and pressure each takes: a heavy oil with
+ * 1 % water at 12,411.66 kPa, 520-522.5 K, one liquid like its neighbours; its critical
+ * point). A lone hydrocarbon liquid that the model's check lets stand (it takes its trial as
+ * the model's vapour at the hydrocarbons' partial pressure, where that need not split) is
+ * answered so too where its dry feed splits at P into a vapour and a liquid by that naming:
+ * carbon dioxide / methane / n-pentane with 0.2 % water at
  * 10,789 kPa was answered one liquid from 352.5 to 382.5 K, where the dry equation holds a
  * vapour of up to 0.864. Such a vapour fraction is the dry equation's, not the model's: where
  * the model's own split holds it answers, so the fraction may jump at that edge (a gas

@@ -20,6 +20,25 @@
 #include "services/work_stack.hpp"
 
 namespace multiphase {
+
+// The single-phase rule (answer_names.hpp).
+bool singlePhaseVapour(std::int32_t n, double t, double p, std::span<const double> z, bool& named,
+                       bool* oneRoot) {
+  named = false;
+  const PhaseIdentity id = identifyPhase(n, t, p, z);
+  if (!id.evaluated) return false;
+  if (oneRoot != nullptr) *oneRoot = id.oneRoot;
+  if (!id.oneRoot) {
+    named = true;
+    return id.vapour;
+  }
+  double pi = 0.0;
+  bool aboveCriticalVolume = false;
+  if (!eosPhaseIdentification(n, z, t, p, pi, &aboveCriticalVolume)) return false;
+  named = true;
+  return pi < 1.0 || aboveCriticalVolume;
+}
+
 namespace {
 
 constexpr std::int32_t kNamesLiquidLiquidLevel = 2;
@@ -48,38 +67,6 @@ flash::SplitVerdict vapourLiquidAsTwoLiquids(flash::IsothermalFlash& a) {
 
 // The floor of a K-value that the incipient phase of a single phase is formed with.
 constexpr double kIncipientKFloor = 1.0e-10;
-
-// Whether the single phase of mole fractions Z at T (K) and P (kPa) is the vapour: where the
-// cubic has two real roots, the identity of the root of least Gibbs energy; where it has one,
-// the phase identification parameter (vapour-like below 1; G. Venkatarathnam, L. R. Oellrich,
-// Fluid Phase Equilib. 301 (2011) 225) on the dense side of the equation's critical volume,
-// and the vapour beyond it. The ideal gas has PI = 1 and a fluid of repulsion alone,
-// P = RT/(V - b), has PI = V/(V - b) > 1 at any density: a dilute gas above its Boyle
-// temperature (hydrogen with a little methane at 220 K and 10,000 kPa, Z 1.023, V some 11 b,
-// PI 1.012) lies just above 1, so PI alone names it a liquid. The critical isochore parts
-// gas-like from liquid-like states above the critical temperature, and no liquid of the
-// equation lies beyond its one fluid's critical volume, Zc / Omega_b covolumes (3.95 for
-// Peng-Robinson, Zc 0.3074: D.-Y. Peng, D. B. Robinson, Ind. Eng. Chem. Fundam. 15 (1976) 59;
-// 3.85 for Soave, Zc 1/3: G. Soave, Chem. Eng. Sci. 27 (1972) 1197); a compressed liquid
-// below it keeps PI well above 1 (a heavy oil at 60,000 kPa, V some 1.4 b, PI 4-6).
-// False with NAMED false where the equation gives neither. ONEROOT, where given, tells whether
-// the cubic has one real root.
-bool singlePhaseVapour(std::int32_t n, double t, double p, std::span<const double> z, bool& named,
-                       bool* oneRoot = nullptr) {
-  named = false;
-  const PhaseIdentity id = identifyPhase(n, t, p, z);
-  if (!id.evaluated) return false;
-  if (oneRoot != nullptr) *oneRoot = id.oneRoot;
-  if (!id.oneRoot) {
-    named = true;
-    return id.vapour;
-  }
-  double pi = 0.0;
-  bool aboveCriticalVolume = false;
-  if (!eosPhaseIdentification(n, z, t, p, pi, &aboveCriticalVolume)) return false;
-  named = true;
-  return pi < 1.0 || aboveCriticalVolume;
-}
 
 // A single phase (all vapour, or all one liquid) named by singlePhaseVapour: Settled where it
 // changed words, Stable where its flash's name stands or the equation names it nothing.

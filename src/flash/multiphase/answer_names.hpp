@@ -2,6 +2,9 @@
 // the liquid's and which in the second liquid's, by one rule whichever flash found them.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "flash/algorithms.hpp"
 #include "flash/flash.hpp"
 
@@ -61,6 +64,24 @@ flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
 // hydrocarbons split as two liquids on the liquid's basis, else Unstable with the reason of an
 // unsplit phase. Allocates nothing.
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a);
+
+// Whether the single phase of mole fractions Z at T (K) and P (kPa) is the vapour: where the
+// cubic has two real roots, the identity of the root of least Gibbs energy; where it has one,
+// the phase identification parameter (vapour-like below 1; G. Venkatarathnam, L. R. Oellrich,
+// Fluid Phase Equilib. 301 (2011) 225) on the dense side of the equation's critical volume,
+// and the vapour beyond it. The ideal gas has PI = 1 and a fluid of repulsion alone,
+// P = RT/(V - b), has PI = V/(V - b) > 1 at any density: a dilute gas above its Boyle
+// temperature (hydrogen with a little methane at 220 K and 10,000 kPa, Z 1.023, V some 11 b,
+// PI 1.012) lies just above 1, so PI alone names it a liquid. The critical isochore parts
+// gas-like from liquid-like states above the critical temperature, and no liquid of the
+// equation lies beyond its one fluid's critical volume, Zc / Omega_b covolumes (3.95 for
+// Peng-Robinson, Zc 0.3074: D.-Y. Peng, D. B. Robinson, Ind. Eng. Chem. Fundam. 15 (1976) 59;
+// 3.85 for Soave, Zc 1/3: G. Soave, Chem. Eng. Sci. 27 (1972) 1197); a compressed liquid
+// below it keeps PI well above 1 (a heavy oil at 60,000 kPa, V some 1.4 b, PI 4-6).
+// False with NAMED false where the equation gives neither. ONEROOT, where given, tells whether
+// the cubic has one real root.
+bool singlePhaseVapour(std::int32_t n, double t, double p, std::span<const double> z, bool& named,
+                       bool* oneRoot = nullptr);
 
 // Puts A's single phase, the feed, in the vapour's words (FVAPOR 1) where VAPOUR, else in the
 // liquid's (FLIQHC 1); the other words get the incipient phase by A's K-values (the feed where

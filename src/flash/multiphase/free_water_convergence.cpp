@@ -13,6 +13,7 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/free_water_one_fluid.hpp"
 #include "flash/multiphase/free_water_split.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
@@ -595,29 +596,38 @@ namespace {
 // taken again by a K-value call at the phases holding that water.
 constexpr std::int32_t kFootingWaterRounds = 3;
 
+// What the dry feed is on one footing: split in two phases that stand, one phase that stands,
+// or neither (a split that does not converge or stand, a check that cannot judge the feed).
+enum class DryFeed { Split, OnePhase, Neither };
+
 // The split of the dry feed Z (N mole fractions, the water W at 0) at T and P on the equation's
 // own basis, both phases at P on the root of lower Gibbs energy: the check's trial of the feed
 // as one phase starts STABL, whose split is converged to equal fugacities (convergeSplit) and
-// judged by the check on that basis. Whether X (liquid) and Y (vapour, of share FRAC) hold a
-// split that stands, its phases more than kSamePhase apart.
-bool drySplitStands(std::int32_t n, double t, double p, std::span<const double> z, std::size_t w,
-                    std::span<double> lnk, std::span<double> x, std::span<double> y,
-                    double& frac) {
+// judged by the check on that basis. Split where X (liquid) and Y (vapour, of share FRAC) hold a
+// split that stands, its phases more than kSamePhase apart; OnePhase where the check lets the
+// feed stand as one phase.
+DryFeed drySplitStands(std::int32_t n, double t, double p, std::span<const double> z,
+                       std::size_t w, std::span<double> lnk, std::span<double> x,
+                       std::span<double> y, double& frac) {
   const auto nn = static_cast<std::size_t>(n);
   AnswerBasis dry;
   dry.excluded = static_cast<std::int32_t>(w);
   const std::array<AnswerPhase, 1> feed{AnswerPhase{z, 1.0}};
   const AnswerCheck c = checkAnswer(n, t, p, feed, dry);
-  if (c.verdict != AnswerVerdict::Unstable || c.waterSide) return false;
+  if (c.verdict == AnswerVerdict::Stable) return DryFeed::OnePhase;
+  if (c.verdict != AnswerVerdict::Unstable || c.waterSide) return DryFeed::Neither;
   splitStart(n, z, c, lnk);
   std::int32_t isplit = 0, ierr = 0;
   frac = 0.5;
   STABL(n, t, p, lnk, z, x, y, frac, isplit, 0, ierr);
-  if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0)) return false;
-  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac) || !(frac > 0.0 && frac < 1.0)) return false;
-  if (!(fractionDistance(nn, x, y) > kSamePhase)) return false;
+  if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0)) return DryFeed::Neither;
+  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac) || !(frac > 0.0 && frac < 1.0)) {
+    return DryFeed::Neither;
+  }
+  if (!(fractionDistance(nn, x, y) > kSamePhase)) return DryFeed::Neither;
   const std::array<AnswerPhase, 2> pair{AnswerPhase{x, 1.0 - frac}, AnswerPhase{y, frac}};
-  return checkAnswer(n, t, p, pair, dry).verdict == AnswerVerdict::Stable;
+  return checkAnswer(n, t, p, pair, dry).verdict == AnswerVerdict::Stable ? DryFeed::Split
+                                                                           : DryFeed::Neither;
 }
 
 }  // namespace
@@ -643,10 +653,10 @@ bool hydrocarbonPairOnOneFooting(flash::IsothermalFlash& a) {
   for (std::size_t i = 0; i < nn; ++i) k.z[i] = i == w || !(a.Z[i] > 0.0) ? 0.0 : a.Z[i] / dry;
   double frac = 0.5;
   const std::span<double> x(k.x.data(), nn), y(k.y.data(), nn);
-  if (!drySplitStands(n, s.T, s.P, std::span<const double>(k.z.data(), nn), w,
-                      std::span<double>(k.lnk.data(), nn), x, y, frac)) {
-    return false;
-  }
+  const DryFeed onOneFooting = drySplitStands(n, s.T, s.P, std::span<const double>(k.z.data(), nn),
+                                              w, std::span<double>(k.lnk.data(), nn), x, y, frac);
+  if (onOneFooting == DryFeed::OnePhase) return feedAsOneFluid(a);
+  if (onOneFooting != DryFeed::Split) return false;
   // The pair named by the one rule of every answer's pair: two liquids (or phases it cannot
   // evaluate) are a second liquid the set cannot report, and the refusal stands.
   const PairName named = namePair(n, s.T, s.P, y, x);

@@ -132,7 +132,10 @@ bool splitOfNoLiquidCleared(const flash::SplitState& s);
 // phases), the rest free water. XK = Y/X, MPFRC1 = MPFRC2 = -1. Whether A now holds that
 // answer; A unchanged where it does not (no split of the dry feed that stands, water words
 // that serve no pair, as convergeFreeWaterPhases reads them: YWD may exceed 1 and XWD reach it
-// where no free water stands; phases that take more water than the feed's). Allocates nothing.
+// where no free water stands; phases that take more water than the feed's). Where the check
+// on that basis lets the dry feed stand as one phase, a refused state is answered as that one
+// phase holding all its water (feedAsOneFluid, free_water_one_fluid.hpp); a lone liquid the
+// model's check let stand is left as it is. Allocates nothing.
 bool hydrocarbonPairOnOneFooting(flash::IsothermalFlash& a);
 
 }  // namespace multiphase

@@ -10,9 +10,11 @@
 #include <span>
 
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/answer_names.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/modelled_sets.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "problem/problem.hpp"
 #include "services/work_stack.hpp"
@@ -116,6 +118,48 @@ bool pairOfOneFluidAsOnePhase(flash::IsothermalFlash& a) {
   s.FWATER = h.fw;
   s.FTOTLQ = h.ftotlq;
   return false;
+}
+
+bool feedAsOneFluid(flash::IsothermalFlash& a) {
+  if (a.IFFAIL != flash::kFlashFailed || a.NCOMP > kStabilityComponents || a.NCOMP < 2) {
+    return false;
+  }
+  const auto n = static_cast<std::size_t>(a.NCOMP);
+  if (!ownJudgeServes(n)) return false;
+  const auto w = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
+  const services::WorkFrame<HeldAnswer> frame;
+  HeldAnswer& h = *frame;
+  double total = 0.0;
+  for (std::size_t i = 0; i < n; ++i) total += std::max(a.Z[i], 0.0);
+  if (!(total > 0.0) || !std::isfinite(total)) return false;
+  const std::span<double> feed(h.feed.data(), n), k(h.xk.data(), n);
+  for (std::size_t i = 0; i < n; ++i) feed[i] = std::max(a.Z[i], 0.0) / total;
+  flash::SplitState& s = *a.state;
+  bool named = false;
+  const bool vapour = singlePhaseVapour(a.NCOMP, s.T, s.P, feed, named);
+  if (!named) return false;
+  const double ywdHeld = problem::THCTL.ywd, xwdHeld = problem::THCTL.xwd;
+  const bool called = pairKValues(a.NCOMP, feed, feed, k, s.T, s.P, kPairBothPhases, a.IPRES,
+                                  a.KLLE) == 0;
+  const double word = vapour ? problem::THCTL.ywd : problem::THCTL.xwd;
+  const bool holdsAll =
+      called && std::isfinite(word) && (feed[w] <= word || (vapour && word >= 1.0));
+  if (!holdsAll) {
+    problem::THCTL.ywd = ywdHeld;
+    problem::THCTL.xwd = xwdHeld;
+    return false;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    a.Y[i] = a.X[i] = feed[i];
+    a.XK[i] = 1.0;
+  }
+  s.FVAPOR = vapour ? 1.0 : 0.0;
+  s.FLIQHC = vapour ? 0.0 : 1.0;
+  s.FWATER = 0.0;
+  s.FTOTLQ = s.FLIQHC;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
 }
 
 }  // namespace multiphase

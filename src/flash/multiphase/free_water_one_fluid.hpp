@@ -22,4 +22,22 @@ namespace multiphase {
 // stand; else A is restored. Whether A now holds the one phase. Allocates nothing.
 bool pairOfOneFluidAsOnePhase(flash::IsothermalFlash& a);
 
+// A refused free-water answer of A (IFFAIL failed) whose water-free feed the equation's check
+// holds as one phase at P, both phases of the model's having failed: the model's vapour, at the
+// hydrocarbons' partial pressure, and its liquid, at P, of one dense fluid differ only by the
+// water and pressure each takes, and beside that fluid's lone phase a trial of the other kind
+// and nearly its composition lies just below its plane while no split of the two converges. A
+// heavy oil with 1 % water (methane to n-eicosane) at 12,411.66 kPa was answered one liquid at
+// 519.75 and 522.75 K and refused -101 between, its liquid refuted by a vapour trial 3e-6
+// below the plane whose split fell back onto a lone vapour, refuted in turn by a liquid trial,
+// where the dry oil is one liquid at P; so too about the oil's critical point (680.7 K,
+// 6239 kPa) and at 12,000 kPa from 539 K, where the dry oil's split on one footing closes. The
+// feed is then answered on one footing as its hydrocarbons stand there: one phase holding all
+// its water, named by the single-phase rule at its own composition, water included
+// (singlePhaseVapour), where that name's saturated water (the set's water words from a K-value
+// call at the feed) holds it all, or no free water can stand (YWD 1 or more for a vapour).
+// Whether A now holds the one phase; A and the set's water words unchanged where it does not.
+// Allocates nothing.
+bool feedAsOneFluid(flash::IsothermalFlash& a);
+
 }  // namespace multiphase

@@ -6,20 +6,32 @@
 // refused those states (-101) from 644 K up to where the liquid vanishes (some 686 K at
 // 3000 kPa), and about the hydrocarbons' critical point at 6238.69 kPa, while answering the
 // split at 640 K.
+//
+// Where the dry oil is one phase at P on the equation, the model's vapour (at the hydrocarbons'
+// partial pressure) and its liquid of that one dense fluid differ only by the water and pressure
+// each takes: beside its lone phase a trial of the other kind and nearly its composition lay
+// just below the plane, no split of the two converged, and every route refused the state (-101)
+// in bands of the oil's one-liquid region at 12,411.66 kPa (520-522.5 K, between states
+// answered one liquid) and at 12,000 kPa (from 539 K, where the dry oil's split on one footing
+// closes), at the oil's critical point (680.744 K, 6238.69 kPa), and likewise a hydrotreater's
+// effluent at 23,444.6 kPa (531-531.5 K, between the split on one footing and the lone vapour).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "exports_test_support.hpp"
 #include "free_water_opened.hpp"
+#include "mixture_maps_support.hpp"
 #include "one_footing_judge.hpp"
 #include "outside_feeds_more.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -94,6 +106,133 @@ TEST(FreeWaterHotOil, EveryRouteSplitsTheOilWhereNoFreeWaterStands) {
       ASSERT_EQ(fv.size(), kWater);
       ASSERT_EQ(fl.size(), kWater);
       for (std::size_t i = 0; i < kWater; ++i) EXPECT_NEAR(fv[i], fl[i], 1e-6L) << i;
+    }
+  }
+}
+
+// A hydrotreater's effluent: hydrogen / hydrogen sulphide / methane / propane / n-decane /
+// water. Hydrogen with hydrogen sulphide 0.10, with methane 0.02, with propane 0.08, with
+// n-decane 0.05; hydrogen sulphide with methane 0.08, with propane 0.09, with n-decane 0.03;
+// methane with propane 0.01, with n-decane 0.04; propane / n-decane 0; water with hydrogen
+// sulphide 0.04, with the others 0.5.
+const fluid_systems::FluidSystem& hydrotreaterEffluent() {
+  static const fluid_systems::FluidSystem s = [] {
+    fluid_systems::FluidSystem f{
+        "H2/H2S/C1/C3/nC10/H2O effluent",
+        {fluid_systems::hydrogen(), fixtures::publishedComponent("HYDROGEN SULFIDE"),
+         fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("PROPANE"),
+         fixtures::publishedComponent("N-DECANE"), fixtures::publishedComponent("WATER")},
+        {}};
+    f.kij = fluid_systems::packedPairs(6, [](std::size_t i, std::size_t j) {
+      if (i == 5) return j == 1 ? 0.04 : 0.5;
+      static constexpr double kAmongThem[5][4] = {
+          {}, {0.10}, {0.02, 0.08}, {0.08, 0.09, 0.01}, {0.05, 0.03, 0.04, 0.0}};
+      return kAmongThem[i][j];
+    });
+    return f;
+  }();
+  return s;
+}
+
+// An isobar of a fluid where its dry feed is one phase at P, T rising.
+struct OneFluidLine {
+  const char* name;
+  const fluid_systems::FluidSystem& fluid;
+  std::vector<double> z;
+  double p;  // kPa
+  std::vector<double> temperatures;
+};
+
+std::vector<OneFluidLine> oneFluidLines() {
+  const fluid_systems::FluidSystem& oil = outside_feeds::heavyOilWater();
+  const std::vector<double>& z = outside_feeds::heavyOilWaterFeed();
+  // 519.75 and 522.75 K, 531.75 K were answered before; the states between were refused.
+  std::vector<OneFluidLine> lines{
+      {"oil", oil, z, 12411.66, {519.75, 520.0, 521.25, 522.5, 522.75}},
+      {"oil", oil, z, 12000.0, {539.0, 540.5, 542.0}},
+      {"oil at its critical point", oil, z, 6238.69, {680.744}},
+      {"effluent",
+       hydrotreaterEffluent(),
+       {0.665, 0.0285, 0.076, 0.038, 0.095, 0.05},
+       23444.6,
+       {531.0, 531.075, 531.5, 531.75}}};
+  // Under the sanitizers one refused state of each line.
+  if (testing_support::kInstrumented) {
+    for (OneFluidLine& l : lines) l.temperatures = {l.temperatures[l.temperatures.size() / 2]};
+  }
+  return lines;
+}
+
+// The mole fractions of Z, normalised, as the tests' equation takes them.
+std::vector<Real> normalised(const std::vector<double>& z, std::size_t n) {
+  Real sum = 0.0L;
+  for (std::size_t i = 0; i < n; ++i) sum += z[i];
+  std::vector<Real> out;
+  for (std::size_t i = 0; i < n; ++i) out.push_back(z[i] / sum);
+  return out;
+}
+
+// Whether the dry feed of LINE is one phase at T on the tests' equation: no trial lies below its
+// tangent plane, on either root.
+bool dryFeedIsOnePhase(const OneFluidLine& line, double t) {
+  const std::size_t w = line.z.size() - 1;
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(line.fluid.components, line.fluid.kij, w);
+  const free_water_model::FreeWaterModel equation(dry, t, line.p, 0.0L, 0.0L);
+  const std::vector<Real> zd = normalised(line.z, w);
+  phase_judge::TangentPlane plane(equation.asKind(free_water_model::kVapour), zd, {zd},
+                                  equation.asKind(free_water_model::kLiquid));
+  return plane.least().anywhere > -1e-9L;
+}
+
+// Every free-water route answers each state with status 0 and no line: the feed as one phase
+// holding all its water, no free water, named by the single-phase rule at its own composition
+// (the tests' equation with the water), the routes alike within 1e-6, and H and S rising
+// along each isobar.
+TEST(FreeWaterHotOil, EveryRouteAnswersTheOneFluidWhereItsDryFeedIsOnePhase) {
+  testing_support::StopThrows stop;
+  const std::vector<OneFluidLine> lines = oneFluidLines();
+  const auto routes = exports_test::freeWaterNamedRoutes();
+  for (const OneFluidLine& line : lines) {
+    SCOPED_TRACE(std::string(line.name) + " at " + std::to_string(line.p) + " kPa");
+    const std::size_t w = line.z.size() - 1;
+    const free_water_model::DryHydrocarbons wet =
+        free_water_model::dryHydrocarbons(line.fluid.components, line.fluid.kij, w + 1);
+    const std::vector<Real> feed = normalised(line.z, w + 1);
+    for (const double t : line.temperatures) EXPECT_TRUE(dryFeedIsOnePhase(line, t)) << t << " K";
+    std::vector<std::vector<exports_test::VflashCall>> got;
+    ::testing::internal::CaptureStdout();
+    for (const exports_test::NamedRoute& r : routes) {
+      const free_water_opened::Opened route(r, line.fluid, line.temperatures[0], line.p, line.z,
+                                            "fwfluid");
+      EXPECT_TRUE(route.opened()) << r.name;
+      got.emplace_back();
+      for (const double t : line.temperatures) {
+        got.back().push_back(exports_test::vflash(1, t, line.p, line.z));
+      }
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "no route prints a line";
+    for (std::size_t k = 0; k < line.temperatures.size(); ++k) {
+      const double t = line.temperatures[k];
+      SCOPED_TRACE(std::to_string(t) + " K");
+      const pr_reference::PengRobinson eos(wet.components, wet.kij, t, line.p);
+      const bool vapour = mixture_maps::vapourByTheRule(eos, feed);
+      for (std::size_t r = 0; r < routes.size(); ++r) {
+        const exports_test::VflashCall& c = got[r][k];
+        SCOPED_TRACE(routes[r].name);
+        ASSERT_EQ(c.ierr, 0);
+        EXPECT_EQ(c.fw, 0.0) << "the feed's water saturates no phase";
+        EXPECT_NEAR(vapour ? c.fv : c.fl, 1.0, 1e-6) << "named by the single-phase rule";
+        EXPECT_EQ(vapour ? c.fl : c.fv, 0.0);
+        const std::vector<double>& phase = vapour ? c.y : c.x;
+        for (std::size_t i = 0; i <= w; ++i) EXPECT_NEAR(phase[i], feed[i], 1e-6) << i;
+        const exports_test::VflashCall& first = got[0][k];
+        EXPECT_NEAR(c.enthalpy(), first.enthalpy(), 1e-6 * std::fabs(first.enthalpy()));
+        EXPECT_NEAR(c.entropy(), first.entropy(), 1e-6 * std::fabs(first.entropy()));
+        if (k == 0) continue;
+        EXPECT_GT(c.enthalpy(), got[r][k - 1].enthalpy());
+        EXPECT_GT(c.entropy(), got[r][k - 1].entropy());
+      }
     }
   }
 }
