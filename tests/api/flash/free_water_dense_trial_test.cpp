@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,40 @@ TEST(FreeWaterDenseTrial, EveryRouteAnswersTheModelsSplitBesideItsDenseLiquidPen
       {567.0, 6000.0}, {572.0, 6000.0}, {556.0, 9000.0}, {566.0, 9000.0}, {562.0, 11000.0}};
   if (testing_support::kInstrumented) states = {states[1], states[3]};
   expectModelSplits(fixtures::CubicForm::PengRobinson, pr_reference::Form::PengRobinson, states);
+}
+
+// The enthalpy and entropy searches give the state back: on every free-water route the
+// enthalpy and the entropy of the type-1 answer at 559 K and 9000 kPa, searched from 5 K to
+// either side (types 3 and 9), land on that state. Where the answers jumped between the model's
+// split and the dry split on one footing the searches landed 0.7-0.9 K below it.
+TEST(FreeWaterDenseTrial, EnthalpyAndEntropySearchesGiveTheModelsSplitBack) {
+  testing_support::StopThrows stop;
+  const fluid_systems::FluidSystem& fluid = outside_feeds::wetMethaneDecane();
+  const std::vector<double>& z = outside_feeds::wetMethaneDecaneFeed();
+  constexpr double kT = 559.0, kP = 9000.0;
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    SCOPED_TRACE(r.name);
+    const free_water_opened::Opened route(r, fluid, kT, kP, z, "fwdense",
+                                          fixtures::CubicForm::SoaveRedlichKwong);
+    ASSERT_TRUE(route.opened());
+    const exports_test::VflashCall base = exports_test::vflash(1, kT, kP, z);
+    const exports_test::VflashCall beside = exports_test::vflash(1, kT + 0.01, kP, z);
+    ASSERT_EQ(base.ierr, 0);
+    for (const bool entropy : {false, true}) {
+      exports_test::VflashCall c;
+      c.type = entropy ? 9 : 3;
+      c.t = entropy ? kT - 5.0 : kT + 5.0;
+      c.p = kP * 1000.0;
+      c.h = base.enthalpy();
+      c.s = base.entropy();
+      c.z = z;
+      c.ncomp = static_cast<std::int32_t>(z.size());
+      c.run();
+      ASSERT_EQ(c.ierr, 0) << "type " << c.type;
+      EXPECT_NEAR(c.tOut, base.tOut, exports_test::searchedStateAllowance(base, beside, entropy))
+          << "type " << c.type;
+    }
+  }
 }
 
 }  // namespace free_water_dense_trial_test
