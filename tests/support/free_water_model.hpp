@@ -5,8 +5,8 @@
 // partial pressure P (1 - y_w) on the equation's largest root, the liquid's x' at P on its
 // smallest, each diluted by its dry share:
 //   ln f_i = ln w'_i + ln phi_i(w', P_w) + ln(1 - w_w)   (ln P common to both kinds).
-// The equation is the tests' own (support/peng_robinson_reference.hpp); nothing here calls the
-// library it judges.
+// The equation is the tests' own (support/peng_robinson_reference.hpp), Peng-Robinson unless a
+// set of the Soave form is judged; nothing here calls the library it judges.
 //
 // Units: K, kPa.
 #pragma once
@@ -49,14 +49,16 @@ inline DryHydrocarbons dryHydrocarbons(const std::vector<fixtures::ComponentSpec
 }
 
 // The model of the hydrocarbons DRY at T and P, the vapour holding the water fraction YW and the
-// liquid XW. Compositions W are water-free mole fractions of the hydrocarbons, normalised.
+// liquid XW, on the equation of FORM. Compositions W are water-free mole fractions of the
+// hydrocarbons, normalised.
 class FreeWaterModel {
  public:
-  FreeWaterModel(const DryHydrocarbons& dry, Real t, Real p, Real yw, Real xw)
+  FreeWaterModel(const DryHydrocarbons& dry, Real t, Real p, Real yw, Real xw,
+                 pr_reference::Form form = pr_reference::Form::PengRobinson)
       : yw_(yw),
         xw_(xw),
-        vapour_(dry.components, dry.kij, t, p * (1.0L - yw)),
-        liquid_(dry.components, dry.kij, t, p) {}
+        vapour_(form, dry.components, dry.kij, t, p * (1.0L - yw)),
+        liquid_(form, dry.components, dry.kij, t, p) {}
 
   // ln phi_i(w', P_w) + ln(1 - w_w) of a phase of KIND (ln P left out): empty where the
   // equation has no root of that kind.
@@ -93,7 +95,7 @@ class FreeWaterModel {
 
  private:
   Real yw_, xw_;
-  pr_reference::PengRobinson vapour_, liquid_;
+  pr_reference::Cubic vapour_, liquid_;
 };
 
 }  // namespace free_water_model

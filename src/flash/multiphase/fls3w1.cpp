@@ -254,10 +254,10 @@ bool FreeWaterDriver::evenSplitFrom(const AnswerCheck& c, std::span<const double
 // the liquid; the splits tried since leave their own phases in the answer's words, and one
 // read from there made the sour gas with 5 % water at 230 K and 7531 kPa, a liquid refuted by
 // a liquid trial 1.2e-7 below its plane, an unsplit phase, -101). A liquid refuted by a trial the
-// model takes for a liquid too (its kind by the pseudo-critical identification, as the check
-// evaluates it) needs a second hydrocarbon liquid, which the model does not hold: near a
-// critical point of the hydrocarbons the model's vapour, at their partial pressure and diluted
-// by its own water, lies above its liquid of the same composition, so that the pair splits as
+// model takes for a liquid too (its kind as the check evaluates it, freeWaterTrialVapour)
+// needs a second hydrocarbon liquid, which the model does not hold: near a critical point of
+// the hydrocarbons the model's vapour, at their partial pressure and diluted by its own water,
+// lies above its liquid of the same composition, so that the pair splits as
 // two liquids and as no vapour and liquid (a sour gas with 1.1 % water at 318.9 K and
 // 6541 kPa: the trial's split converges to a vapour fraction of -0.08), and the set has no
 // words for it: the model holds one hydrocarbon liquid beside free water whether or not the set
@@ -273,7 +273,7 @@ bool FreeWaterDriver::evenSplitFrom(const AnswerCheck& c, std::span<const double
 void FreeWaterDriver::refuseUnsplit(const AnswerCheck& c, bool liquid) const {
   const double t = a_.state->T, p = a_.state->P;
   const std::span<const double> trial(c.trial.data(), n_);
-  if (!pseudoCriticalVapour(a_.NCOMP, t, p, trial) &&
+  if (!freeWaterTrialVapour(a_.NCOMP, t, p, trial) &&
       (liquid || (identifyPhase(a_.NCOMP, t, p, w_.zsave).oneRoot &&
                   hydrocarbonsSplitAsLiquids(a_.NCOMP, t, p, w_.zsave, water_)))) {
     flash::refuseForSecondLiquid();

@@ -103,6 +103,23 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
 // check apply.
 bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w);
 
+// Whether a trial phase of the free-water answer check (mole fractions W, the water left out)
+// is the model's vapour, judged at the hydrocarbons' partial pressure, rather than its liquid:
+// the pseudo-critical estimate (pseudoCriticalVapour), except that a fluid of one real root at T
+// and P whose molar volume lies below two thirds of the equation's critical volume (both in
+// units of its covolume: eosVolumeOverCritical) is a liquid whatever the estimate says. Above
+// its pseudo-critical temperature the estimate calls a dense fluid a vapour, and the model's
+// vapour of a liquid's composition, at the lower pressure and diluted by the vapour's larger
+// water share, lies below that liquid's own plane by about Z y_w + ln(1 - x_w): methane /
+// n-decane / water 0.57 / 0.38 / 0.05 (Soave) at 558 K and 6000 kPa, a trial of 0.219 methane
+// beside the model's liquid of 0.217 (Z 0.40, 0.49 of the critical volume) was judged so, 4.7e-3
+// below the split's plane: the model's split was refused and the dry split on one footing
+// answered (V 0.03 below the model's), at 6000 kPa from 558 to 569 K and at 574-577 K, at
+// 9000-13,500 kPa over most of 548-567 K, the vapour fraction jumping between the two from one
+// kelvin to the next. A fluid within the band about the critical volume (the gas-like trials
+// beside the fold of the model's split there, 0.95-1.08 of it) keeps the estimate's name.
+bool freeWaterTrialVapour(std::int32_t n, double t, double p, std::span<const double> w);
+
 // Whether that estimate names the fluid W at T and P beyond doubt: P/Pc more than twice its
 // reduced pseudo vapour pressure, or less than half of it (far from the line between gas-like
 // and liquid-like states, where the side of the fluid's own saturation need not be asked).

@@ -90,6 +90,11 @@ bool labelledRoots(std::int32_t n, double t, double p, std::span<const double> w
 // the fluid's own saturation decide.
 constexpr double kEstimateBeyondDoubt = 2.0;
 
+// A fluid of one real root below this share of the equation's critical volume lies on the
+// liquid's side of the band about it that the near-critical split takes for near-critical
+// (1 / kNearCriticalVolume, near_critical_split.cpp): a liquid for the free-water check's trials.
+constexpr double kDenseSideVolume = 2.0 / 3.0;
+
 }  // namespace
 
 bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span<const double> z) {
@@ -201,6 +206,12 @@ bool vapourAgainstLiquids(flash::IsothermalFlash& a, std::span<const double> y,
 bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w) {
   const PseudoCriticalLine line = pseudoCriticalLine(n, t, p, w);
   return line.pr <= line.prs;
+}
+
+bool freeWaterTrialVapour(std::int32_t n, double t, double p, std::span<const double> w) {
+  if (!pseudoCriticalVapour(n, t, p, w)) return false;
+  double volume = 0.0;
+  return !(eosVolumeOverCritical(n, w, t, p, volume) && volume < kDenseSideVolume);
 }
 
 bool pseudoCriticalBeyondDoubt(std::int32_t n, double t, double p, std::span<const double> w) {

@@ -18,13 +18,13 @@ constexpr std::size_t kPassedPointComponents = 50;
 
 // The free-water basis's distance of the trial W (normalised) from the phase of fugacities
 // ln f = LNF: W as the model's liquid at P of dry share LIQUIDSHARE or as its vapour at PV,
-// by the identification of a phase from its water-free pseudo-critical constants
-// (pseudoCriticalVapour); 0 when the evaluation gives no number.
+// by the identification of a phase from its water-free pseudo-critical constants, a dense fluid
+// a liquid (freeWaterTrialVapour); 0 when the evaluation gives no number.
 double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basis,
                      std::span<const double> w, std::span<const double> lnf,
                      std::span<double> lnphi) {
   const std::size_t nn = checkCount(n);
-  const bool liquid = !pseudoCriticalVapour(n, t, p, w);
+  const bool liquid = !freeWaterTrialVapour(n, t, p, w);
   const double at = liquid ? p : basis.vapourPressure;
   const double term = std::log(liquid ? basis.liquidShare * p : basis.vapourPressure);
   std::int32_t ist = 0;

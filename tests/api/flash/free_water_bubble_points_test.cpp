@@ -106,7 +106,10 @@ void expectOnOwnBoundary(const Row& row) {
     EXPECT_GT(share[with], kPresent) << "no incipient phase beside " << found;
     EXPECT_EQ(share[1 - with], 0.0) << "the incipient phase on the other side of " << found;
     if (first == 0.0) first = found;
-    EXPECT_NEAR(found / first, 1.0, 1e-7) << "the same point from every start";
+    // A point within 5e-7 of the route's boundary stands where the search left it
+    // (free_water_saturation_point.hpp): the dew temperature at 13,000 kPa from 600 K on
+    // 41 = 3 stood 4.8e-7 below the point the other starts give, both inside that reach.
+    EXPECT_NEAR(found / first, 1.0, 5e-7) << "the same point from every start";
   }
 }
 

@@ -15,14 +15,15 @@
 namespace free_water_opened {
 
 // The set of the system S (its water last) that decants its water, its stream the feed Z at T K
-// and P kPa, on route R, opened through the exports as the problem NAME; closed at the end of
-// its scope.
+// and P kPa, on route R, its equation of FORM, opened through the exports as the problem NAME;
+// closed at the end of its scope.
 class Opened {
  public:
   Opened(const exports_test::NamedRoute& r, const fluid_systems::FluidSystem& s, double t, double p,
-         const std::vector<double>& z, const std::string& name) {
+         const std::vector<double>& z, const std::string& name,
+         fixtures::CubicForm form = fixtures::CubicForm::PengRobinson) {
     fixtures::ProblemDescription d = exports_test::routedProblem(
-        name, s.components, s.kij, t, p, z, {r.liquidLiquid, r.switch41, r.switch45});
+        name, s.components, s.kij, t, p, z, {r.liquidLiquid, r.switch41, r.switch45}, form);
     exports_test::decantFreeWater(d, static_cast<std::int32_t>(s.components.size()));
     fixtures::buildProblem(dir_.path(), d);
     opened_ = exports_test::openThroughExport(dir_, name) == 0;

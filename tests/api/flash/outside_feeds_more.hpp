@@ -96,4 +96,21 @@ inline const std::vector<double>& heavyOilWaterFeed() {
   return z;
 }
 
+// Methane / n-decane / water: methane / n-decane 0.045, water with each hydrocarbon 0.5. The feed
+// 0.57 / 0.38 / 0.05 has its critical point on the Soave equation near 568.3 K and 12,400 kPa;
+// at 4500-13,500 kPa and 550-575 K a set that decants free water holds all its water in the
+// vapour and the liquid.
+inline const fluid_systems::FluidSystem& wetMethaneDecane() {
+  static const fluid_systems::FluidSystem s{
+      "C1/nC10/H2O wet",
+      fluid_systems::published({"METHANE", "N-DECANE", "WATER"}),
+      {0.045,       // n-decane
+       0.5, 0.5}};  // water
+  return s;
+}
+inline const std::vector<double>& wetMethaneDecaneFeed() {
+  static const std::vector<double> z{0.57, 0.38, 0.05};
+  return z;
+}
+
 }  // namespace outside_feeds
