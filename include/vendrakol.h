@@ -783,9 +783,12 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * footing at 19,608). The searches (types 2-12) take their trials' answers the same way, so
  * that a point or fraction they answer is what the flash at its state answers: a bubble point
  * lies where the dry feed's vapour vanishes where that lies beyond the model's, and a vapour
- * fraction passed over by such a jump is refused. Where the check of the dry feed no longer
- * finds a vapour of some 2e-4 of the feed the split ends in a jump to the lone liquid, no
- * bubble point. VPROPS flashes the phase it is given keeping such a lone liquid: a returned
+ * fraction passed over by such a jump is refused. The split goes on down to the least vapour
+ * beside the dry feed's own bubble point (its incipient vapour, too shallow below the feed's
+ * tangent plane for the check to prove, starts it), and that point is then the bubble point;
+ * beside the dry feed's critical point, where its phases lie within some 2e-3 of each other,
+ * the check may lose the vapour sooner, and there the split ends in a jump to the lone liquid,
+ * no bubble point. VPROPS flashes the phase it is given keeping such a lone liquid: a returned
  * phase's properties are its own. With liquid-liquid K-values the model's answers stand.
  * A lone hydrocarbon liquid beside free water that the naming rule calls a vapour, where the
  * model's vapour does not stand, is answered by the same split.

@@ -103,6 +103,10 @@ inline constexpr double kSharedPlane = 1.0e-4;
 // distinct from every phase of the answer: a minimisation that ends on a phase of the answer
 // leaves its distance within rounding of 0, and a descent below this is a phase of its own.
 inline constexpr double kAnswerUnstable = -1.0e-7;
+// A least trial of a feed that stands (kept in AnswerCheck::trial) this far below its tangent
+// plane is a phase of a split the check could not prove: the distance, a sum over one phase, is
+// resolved to some 1e-15. Such a split is sought from the trial by the callers that answer it.
+inline constexpr double kShallowTrial = 1.0e-12;
 // A trial this close to a phase (fractionDistance: the largest difference of a mole fraction,
 // or a tenth of their sum) is that phase.
 inline constexpr double kSamePhase = 1.0e-3;

@@ -16,6 +16,7 @@
 #include "flash/multiphase/free_water_one_fluid.hpp"
 #include "flash/multiphase/free_water_split.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/near_critical_split.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -606,28 +607,44 @@ enum class DryFeed { Split, OnePhase, Neither };
 // judged by the check on that basis. Split where X (liquid) and Y (vapour, of share FRAC) hold a
 // split that stands, its phases more than kSamePhase apart; OnePhase where the check lets the
 // feed stand as one phase.
-DryFeed drySplitStands(std::int32_t n, double t, double p, std::span<const double> z,
-                       std::size_t w, std::span<double> lnk, std::span<double> x,
-                       std::span<double> y, double& frac) {
+// A feed the check lets stand whose least trial still ends below its plane by more than
+// kShallowTrial is split from that trial (trialSplit), or along its least curvature where it
+// lies near a critical point (nearCriticalSplit): beside the dry feed's bubble point the
+// incipient vapour's distance shrinks with it, and from a vapour of some 2e-4 of the feed it
+// lies above the check's proof of instability (the carbon-dioxide flood with 5 % water at
+// 340 K: 1.03e-7 below the plane at 13,437.80 kPa, 5.4e-8 at 13,437.85), so that the split on
+// one footing ended in a jump to the lone liquid and a bubble search there found no point.
+// Where that split fails or does not stand, the feed stays one phase as the check let it.
+DryFeed drySplitStands(std::int32_t n, double t, double p, std::span<const double> z, std::size_t w,
+                       std::span<double> lnk, std::span<double> x, std::span<double> y,
+                       double& frac) {
   const auto nn = static_cast<std::size_t>(n);
   AnswerBasis dry;
   dry.excluded = static_cast<std::int32_t>(w);
   const std::array<AnswerPhase, 1> feed{AnswerPhase{z, 1.0}};
   const AnswerCheck c = checkAnswer(n, t, p, feed, dry);
-  if (c.verdict == AnswerVerdict::Stable) return DryFeed::OnePhase;
-  if (c.verdict != AnswerVerdict::Unstable || c.waterSide) return DryFeed::Neither;
-  splitStart(n, z, c, lnk);
-  std::int32_t isplit = 0, ierr = 0;
-  frac = 0.5;
-  STABL(n, t, p, lnk, z, x, y, frac, isplit, 0, ierr);
-  if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0)) return DryFeed::Neither;
-  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac) || !(frac > 0.0 && frac < 1.0)) {
-    return DryFeed::Neither;
+  const bool shallow = c.verdict == AnswerVerdict::Stable && !c.waterSide && c.tm < -kShallowTrial;
+  const DryFeed failed = shallow ? DryFeed::OnePhase : DryFeed::Neither;
+  if (shallow) {
+    if (!trialSplit(n, t, p, z, std::span<const double>(c.trial.data(), nn), x, y, frac) &&
+        !nearCriticalSplit(n, t, p, z, x, y, frac)) {
+      return DryFeed::OnePhase;
+    }
+  } else {
+    if (c.verdict == AnswerVerdict::Stable) return DryFeed::OnePhase;
+    if (c.verdict != AnswerVerdict::Unstable || c.waterSide) return DryFeed::Neither;
+    splitStart(n, z, c, lnk);
+    std::int32_t isplit = 0, ierr = 0;
+    frac = 0.5;
+    STABL(n, t, p, lnk, z, x, y, frac, isplit, 0, ierr);
+    if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0)) return DryFeed::Neither;
   }
-  if (!(fractionDistance(nn, x, y) > kSamePhase)) return DryFeed::Neither;
+  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac) || !(frac > 0.0 && frac < 1.0)) {
+    return failed;
+  }
+  if (!(fractionDistance(nn, x, y) > kSamePhase)) return failed;
   const std::array<AnswerPhase, 2> pair{AnswerPhase{x, 1.0 - frac}, AnswerPhase{y, frac}};
-  return checkAnswer(n, t, p, pair, dry).verdict == AnswerVerdict::Stable ? DryFeed::Split
-                                                                           : DryFeed::Neither;
+  return checkAnswer(n, t, p, pair, dry).verdict == AnswerVerdict::Stable ? DryFeed::Split : failed;
 }
 
 }  // namespace

@@ -574,10 +574,6 @@ flash::SplitVerdict verifiedAnswer(flash::IsothermalFlash& a) {
   return flash::SplitVerdict::Stable;
 }
 
-// A least trial of a feed that stands this far below its tangent plane is a phase of a split
-// the check could not prove: the distance, a sum over one phase, is resolved to some 1e-15.
-constexpr double kShallowTrial = 1.0e-12;
-
 // The split of the feed FEED of A's single phase from the least trial of its check, where that
 // trial ends below the feed's tangent plane by more than kShallowTrial yet above the check's
 // proof of instability (kAnswerUnstable): a gas condensate between its two dew points at

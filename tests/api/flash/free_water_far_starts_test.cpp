@@ -14,23 +14,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "one_footing_judge.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
+#include "support/free_water_model.hpp"
 #include "support/instrumented_turns.hpp"
+#include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
 namespace {
 namespace free_water_far_starts {
 
-constexpr std::int32_t kFixedState = 1, kBubbleAtT = 6;
+constexpr std::int32_t kFixedState = 1, kBubbleAtT = 6, kBubbleAtP = 7;
 constexpr std::int32_t kWater = 5;      // 1-based: the flood's last component
+constexpr std::size_t kDry = 4;         // the flood's hydrocarbons
 constexpr double kBeside = 1e-6;        // relative: the judging flashes either side of a point
 constexpr double kPresent = 1e-9;       // a phase fraction above this is a phase
 constexpr double kNearStart = 20000.0;  // kPa: a start the search answers from
@@ -82,6 +88,10 @@ class OpenedFlood {
 };
 
 const std::vector<double> kTemperatures{340.0, 380.0};
+
+// The flood's rich fluid: carbon dioxide 0.76, methane and n-butane 0.0475, n-decane 0.095,
+// water 0.05.
+std::vector<double> richFlood() { return {0.76, 0.0475, 0.0475, 0.095, 0.05}; }
 const std::vector<double> kFarStarts{50.0, 200.0, 5e5, 5e6};  // kPa
 
 // The far starts a route runs: every one, but under the sanitizers, where each search costs
@@ -134,25 +144,23 @@ TEST(FreeWaterFarStarts, BubblePressureFromFarStartsIsTheNearStartsPointInAnyOrd
 }
 
 // The flood's rich fluid (carbon dioxide 0.76, methane and n-butane 0.0475, n-decane 0.095,
-// water 0.05) has no bubble pressure at 340 or 380 K on the free-water set: going down in P at
-// either temperature the route's fixed-state flashes hold one hydrocarbon liquid beside free
-// water, then the dry hydrocarbons' split on one footing (from about 13,437.9 kPa at 340 K and
-// 17,566.8 kPa at 380 K), then, where that split folds over, the model's own split. The split
-// on one footing appears at once: with a vapour of some 0.44 at 380 K, and of some 2e-4 of the
-// feed at 340 K, where the check of the dry feed finds the vapour beside so little of it no
-// longer (the state above held one liquid and states from 12,632 kPa up were refused, mostly
-// -110, a second liquid the set cannot report, before the split on one footing answered them).
-// A boundary holds at most 1e-4 of its incipient phase: no flash shows a vapour forming as a
-// trace, and the searches refuse the point from every start, in either order of the calls. The
-// flashes either side of the band, the edge of its vapour and every probe inside it hold that
-// absence.
+// water 0.05) has no bubble pressure at 380 K on the free-water set: going down in P the route's
+// fixed-state flashes hold one hydrocarbon liquid beside free water, then the dry hydrocarbons'
+// split on one footing (from about 17,576.7 kPa, where their phases lie 2e-3 apart beside their
+// critical point and the check of the dry feed no longer reaches the vapour), then, where that
+// split folds over, the model's own split. The split on one footing appears at once, with a
+// vapour of some 0.18 (of some 0.44 from 17,566.8 kPa before the feed's shallow trials were
+// split). A boundary holds at most 1e-4 of its incipient phase: no flash shows a vapour forming
+// as a trace, and the searches refuse the point from every start, in either order of the calls.
+// The flashes either side of the band, the edge of its vapour and every probe inside it hold
+// that absence. (At 340 K the fluid has its bubble pressure, below.)
 TEST(FreeWaterFarStarts, RichFloodHasNoBubblePressureWhereItsFlashesShowNone) {
   testing_support::StopThrows stop;
-  const std::vector<double> rich{0.76, 0.0475, 0.0475, 0.095, 0.05};
+  const std::vector<double> rich = richFlood();
   struct Band {
     double t, split, liquid;  // K; the band's last split below and first liquid above (kPa)
   };
-  const std::vector<Band> bands{{340.0, 12630.0, 13500.0}, {380.0, 15200.0, 17750.0}};
+  const std::vector<Band> bands{{380.0, 15200.0, 17750.0}};
   constexpr double kFiniteVapour = 0.1;  // the least vapour of the model's splits below the band
   constexpr double kAtBoundary = 1e-4;   // the most incipient phase a boundary holds
   const int probes = testing_support::kInstrumented ? 6 : 24;
@@ -213,6 +221,78 @@ TEST(FreeWaterFarStarts, RichFloodHasNoBubblePressureWhereItsFlashesShowNone) {
       }
       PACLOS();
     }
+  }
+}
+
+// Whether the rich fluid's dry hydrocarbons split at T K and P kPa on the tests' own equation;
+// each state judged once (the routes answer the same points).
+bool drySplits(double t, double kpa) {
+  static std::map<std::pair<double, double>, bool> judged;
+  const auto [at, fresh] = judged.try_emplace({t, kpa}, false);
+  if (!fresh) return at->second;
+  const fluid_systems::FluidSystem& flood = outside_feeds::carbonDioxideFlood();
+  const free_water_model::DryHydrocarbons dry =
+      free_water_model::dryHydrocarbons(flood.components, flood.kij, kDry);
+  const pr_reference::PengRobinson eos(dry.components, dry.kij, t, kpa);
+  at->second = pr_reference::equilibrium(eos, one_footing_judge::dryOf(richFlood(), kDry))
+                   .beta.size() == 2U;
+  return at->second;
+}
+
+// Beside the dry hydrocarbons' own bubble point the rich fluid's lone liquid beside free water
+// gives way to their split on one footing down to the least vapour, and that point is the
+// fluid's bubble point. The check of the dry feed as one phase stops proving the incipient
+// vapour once it lies less than 1e-7 below the feed's plane (at 340 K from a vapour of some
+// 2e-4 of the feed, 0.1 kPa below the point; at 360 K from 5e-4; at 380 K, beside the dry
+// feed's critical point, from 0.44): every free-water route answered one liquid there, the
+// split ended in a jump, and the bubble pressure at 340 and 360 K and the bubble temperature
+// at 13,437.9 kPa were refused -101 from every start. Each state is judged on the tests'
+// equation (the split at the reported state, its vapour's share within 1e-6), each point
+// within 1e-6 of the dry feed's there, all liquid beside free water. Under the sanitizers the
+// routes take the rows in turn.
+TEST(FreeWaterFarStarts, RichFloodSplitsDownToItsDryBubblePoint) {
+  testing_support::StopThrows stop;
+  struct Row {
+    std::int32_t type;
+    double t, p;  // K, kPa: the state (type 1), the given value and the start (types 6, 7)
+  };
+  const std::vector<Row> rows{{kFixedState, 340.0, 13437.9}, {kFixedState, 360.0, 15901.0},
+                              {kFixedState, 380.0, 17570.0}, {kBubbleAtT, 340.0, 8000.0},
+                              {kBubbleAtT, 360.0, 20000.0},  {kBubbleAtP, 300.0, 13437.9}};
+  constexpr double kOnBoundary = 1e-6;  // relative: the dry feed splits this far to one side
+  const fluid_systems::FluidSystem& flood = outside_feeds::carbonDioxideFlood();
+  const std::vector<double> rich = richFlood();
+  const std::span<const exports_test::NamedRoute> routes = exports_test::freeWaterNamedRoutes();
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    SCOPED_TRACE(routes[ri].name);
+    const OpenedFlood opened(routes[ri], rich);
+    ASSERT_EQ(opened.open(), 0);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      if (!testing_support::takesTurn(ri, routes.size(), k, rows.size())) continue;
+      const Row& row = rows[k];
+      SCOPED_TRACE("type " + std::to_string(row.type) + " at " + std::to_string(row.t) + ", " +
+                   std::to_string(row.p));
+      if (row.type == kFixedState) {
+        one_footing_judge::expectSplitOnOneFooting(fixedState(row.t, row.p, rich), flood, rich);
+        continue;
+      }
+      const bool findsP = row.type == kBubbleAtT;
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(row.type, row.t, row.p, rich);
+      ::testing::internal::GetCapturedStdout();
+      ASSERT_EQ(c.ierr, 0);
+      const double found = findsP ? c.pOut / 1000.0 : c.tOut;
+      // The dry feed splits just below the pressure (just above the temperature), not beyond.
+      for (const double side : {-kOnBoundary, kOnBoundary}) {
+        const double u = found * (1.0 + side);
+        EXPECT_EQ(findsP ? drySplits(row.t, u) : drySplits(u, row.p), (side < 0.0) == findsP)
+            << "the dry feed at " << u;
+      }
+      EXPECT_EQ(c.fv, 0.0);
+      EXPECT_GT(c.fl, 0.0);
+      EXPECT_GT(c.fw, 0.0);
+    }
+    PACLOS();
   }
 }
 
