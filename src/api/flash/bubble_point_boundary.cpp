@@ -64,6 +64,9 @@ double trialTrivial = kBubbleTrialTrivial;
 // How far (relative) inside the band a bubble point so found is judged by the phase that forms
 // first there (denserPhaseFormsFirst).
 constexpr double kFirstPhaseInside = 1e-7;
+// The tangent-plane distance that the rounding of its own sum leaves at a stationary point
+// (some 1e-15): a trial no deeper below the plane shows no phase forming.
+constexpr double kTrialDistanceNoise = 1e-14;
 // The moves (relative) outward from the start that bracket the zero, and the relative width
 // to which the bracket is narrowed.
 constexpr double kBubbleReaches[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3, 1e-2, 3e-2};
@@ -529,6 +532,53 @@ bool liquidSideStands(std::int32_t n, double t, double p, const BubbleBoundary& 
   return check.verdict != multiphase::AnswerVerdict::Unstable;
 }
 
+// Whether a phase lighter than the gas S.xa forms from it at X of the varied variable: a trial
+// started on the far side of the gas from its incipient liquid S.w (by kReaches of the largest
+// mole-fraction difference) reaches a stationary point on that side, apart from the gas and
+// below its tangent plane. L holds the trial's state.
+bool lighterPhaseForms(const BubbleState& s, BubbleState& l, bool findsP, double t, double p,
+                       double x) {
+  constexpr double kReaches[] = {1e-3, 1e-2, 1e-1};
+  const auto n = static_cast<std::size_t>(s.n);
+  BubbleFractions y = s.w;
+  normaliseBubblePhase(y, n);
+  const double apart = largestDifference(y, s.xa, n);
+  if (!(apart > 0.0)) return false;
+  const double tt = findsP ? t : x, pp = findsP ? x : p;
+  for (const double reach : kReaches) {
+    l = s;
+    for (std::size_t i = 0; i < n; ++i) {
+      l.w[i] = std::max(0.0, s.xa[i] - reach / apart * (y[i] - s.xa[i]));
+    }
+    normaliseBubblePhase(l.w, n);
+    // A trial that falls onto the gas or faults shows no phase.
+    if (!std::isfinite(vapourTrialLnSum(l, tt, pp))) continue;
+    BubbleFractions w = l.w;
+    normaliseBubblePhase(w, n);
+    double along = 0.0;
+    for (std::size_t i = 0; i < n; ++i) along += (w[i] - s.xa[i]) * (y[i] - s.xa[i]);
+    if (along < 0.0 && trialDistance(l, tt, pp) < -kTrialDistanceNoise) return true;
+  }
+  return false;
+}
+
+// Whether the gas side of the dew point OUT of S found at X of the varied variable (the feed
+// alone there) is the feed's stable state: the answer check lets it stand, and no phase lighter
+// than the gas forms from it. Just above a mixture's critical pressure where the lighter phase
+// forms first (a bubble point), the denser trial's zero lay inside the split into that lighter
+// phase, too near the boundary for the answer check to see (ethane / n-heptane 0.75 / 0.25 at
+// 8784.52 kPa: the denser trial's zero at 430.3402 K, where a lighter phase still forms 2.7e-10
+// below the plane up to 430.3485 K, the boundary, a bubble point; no dew point lies there). L
+// holds the judging trial's state.
+bool gasSideStands(const BubbleState& s, const BubbleBracket& b, bool nearer, bool findsP, double t,
+                   double p, double scale, const BubbleBoundary& out, BubbleState& l,
+                   BubbleState& d) {
+  const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
+  const double inside = b.xl + std::copysign(kFirstPhaseInside * scale, b.xv - b.xl);
+  return liquidSideStands(s.n, tAt, pAt, out) && !lighterPhaseForms(s, l, findsP, t, p, b.xl) &&
+         !(nearer && denserPhaseFormsFirst(s, l, d, findsP, t, p, inside));
+}
+
 // The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
 bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
                             BubbleBoundary& out, const BubbleBoundary* first = nullptr,
@@ -633,7 +683,10 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
     const multiphase::PhaseIdentity drop = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
     if (!gas.evaluated || !drop.evaluated || !multiphase::lighterPhase(gas, drop)) return false;
   }
-  if (dew) return true;
+  if (dew) {
+    return gasSideStands(s, b, nearer.lowered(), findsP, t, p, std::fabs(x0), out, work->lighter,
+                         work->denser);
+  }
   const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
   return vapourFormsFirst(s, b, nearer.lowered(), findsP, t, p, std::fabs(x0), out, work->lighter,
                           work->denser) &&

@@ -84,7 +84,11 @@ bool bubblePointOfTwoLiquids(std::size_t nc, bool findsP, double t, double p,
 // along the tie line). False as bubblePointBoundary, and where the search left two
 // liquids, unless one of them is the feed itself and the other a phase apart from it (beside a
 // mixture's critical point a route can name the dense gas and its incipient phase so): that
-// other one is then the incipient liquid.
+// other one is then the incipient liquid. False also where the gas side of the zero is no
+// stable gas: the answer check splits it, or a phase lighter than the gas forms there (beside a
+// mixture's critical point, where the boundary is a bubble point and the denser trial's zero
+// lies inside the split into the lighter phase), or, found with the nearer trials, the lighter
+// phase forms first a little inside the band.
 bool dewPointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out);
 
 // The phase vectors of the bubble point B (FINDSP as above; T or P the given one): at the

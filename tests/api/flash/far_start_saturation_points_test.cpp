@@ -651,5 +651,134 @@ TEST(FarStartSaturationPoints, BubbleTemperatureWithinAKilopascalOfTheCriticalPr
   }
 }
 
+// Whether a phase forms from the feed FEED of the fluid S, all one phase, at T (K) and P (kPa) on
+// the tests' own equation of FORM, from the Wilson trials either way and from the feed moved by
+// 1e-2 either way in its first component (phase_judge.hpp), and whether the deepest such phase
+// below the tangent plane is the denser (by mass) than the feed.
+struct Forming {
+  bool forms = false, denser = false;
+};
+Forming phaseFormingAt(const fluid_systems::FluidSystem& f, fixtures::CubicForm form,
+                       const std::vector<pr_reference::Real>& feed, double t, double p) {
+  const search_systems::SearchSystem s = search_systems::searchSystem(f);
+  const pr_reference::Cubic eos = search_systems::equationOf(s, form, t, p);
+  const phase_judge::TangentPlane plane(eos, feed, {feed});
+  const std::vector<pr_reference::Real> k = eos.wilson();
+  std::vector<std::vector<pr_reference::Real>> starts(4, feed);
+  for (std::size_t i = 0; i < feed.size(); ++i) {
+    starts[0][i] = feed[i] * k[i];
+    starts[1][i] = feed[i] / k[i];
+  }
+  starts[2][0] += 1e-2L;
+  starts[2].back() -= 1e-2L;
+  starts[3][0] -= 1e-2L;
+  starts[3].back() += 1e-2L;
+  Forming out;
+  pr_reference::Real deepest = 0.0L;
+  for (std::vector<pr_reference::Real>& w : starts) {
+    pr_reference::Real sum = 0.0L;
+    for (const pr_reference::Real x : w) sum += x;
+    for (pr_reference::Real& x : w) x /= sum;
+    const phase_judge::Stationary st = plane.stationary(w);
+    if (st.trivial || !(st.tm < deepest)) continue;
+    deepest = st.tm;
+    out.forms = true;
+    out.denser = massDensity(eos, f, st.w, t, p) > massDensity(eos, f, feed, t, p);
+  }
+  return out;
+}
+
+// Dew points (types 4, 5) searched beside a binary's critical point where the boundary of the
+// feed's stable state is a bubble point: there the lighter phase forms first, and the carry onto
+// the set's equation followed the denser trial's zero, which lies inside the split into the
+// lighter phase by less than the answer check sees. Ethane / n-heptane 0.75 / 0.25 (Soave, 0.01)
+// at 8784.52 kPa, above its critical pressure (some 8780 kPa), splits from some 414.5 K to its
+// bubble point at 430.3485 K, and a bubble point ends that band at either side: no dew point lies
+// at that pressure, and the dew temperature from 421.98 K was answered at 430.3402 K on every
+// checked route, all gas where a lighter phase still forms 2.7e-10 below the plane. Nitrogen /
+// n-butane 0.3 / 0.7 at 406.979613 K, below its critical temperature (some 407.39 K): its dew
+// pressure from 9249 and 9341 kPa was answered at 9268.02 kPa, inside the split below its bubble
+// pressure (some 9277 kPa), where the dew point lies at 6236.93 kPa. A status-0 answer is all gas
+// and a dew point of the equation: a phase forms 1e-6 of the answer to one side and none to the
+// other, and the phase that forms is the denser; else the route refuses (-101) where the row has
+// no dew point. Some 4 s.
+TEST(FarStartSaturationPoints, NoDewPointWhereALighterPhaseFormsFirst) {
+  testing_support::StopThrows stop;
+  constexpr double kWithin = 1e-6;  // relative: the judging states beside an answer
+  static const fluid_systems::FluidSystem ethaneHeptane{
+      "C2/nC7", fluid_systems::published({"ETHANE", "N-HEPTANE"}), {0.01}};
+  struct Row {
+    const fluid_systems::FluidSystem& fluid;
+    fixtures::CubicForm form;
+    std::vector<double> z;
+    std::int32_t type;
+    double fixed, start;  // K or kPa, as the type gives and finds them
+    bool dewPoint;        // a dew point lies at FIXED (else the route refuses)
+  };
+  const Row rows[] = {
+      {ethaneHeptane,
+       fixtures::CubicForm::SoaveRedlichKwong,
+       {0.75, 0.25},
+       5,
+       8784.52006,
+       421.983923,
+       false},
+      {outside_feeds::nitrogenButane(),
+       fixtures::CubicForm::PengRobinson,
+       {0.3, 0.7},
+       4,
+       406.979613,
+       9249.176,
+       true},
+  };
+  const std::span<const exports_test::NamedRoute> routes = exports_test::checkedNamedRoutes();
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    const Row& row = rows[k];
+    const bool findsP = row.type == kDewAtT;
+    SCOPED_TRACE(row.fluid.name + ", type " + std::to_string(row.type) + " at " +
+                 std::to_string(row.fixed) + " from " + std::to_string(row.start));
+    const search_systems::SearchSystem s = search_systems::searchSystem(row.fluid);
+    const std::vector<pr_reference::Real> feed(row.z.begin(), row.z.end());
+    std::vector<double> judged;
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+      // The sets with liquid-liquid K-values, on every switch (under the sanitizers one).
+      if (!routes[i].liquidLiquid ||
+          !testing_support::takesTurn(i / 2, routes.size() / 2, k, std::size(rows))) {
+        continue;
+      }
+      const exports_test::NamedRoute& r = routes[i];
+      SCOPED_TRACE(r.name);
+      testing_support::TempDir dir;
+      ASSERT_TRUE(search_systems::openedSearchProblem(
+          dir, s, row.form, r.liquidLiquid, {r.switch41, r.switch45},
+          findsP ? row.fixed : row.start, findsP ? row.start : row.fixed, row.z));
+      ::testing::internal::CaptureStdout();
+      const exports_test::VflashCall c = exports_test::vflash(
+          row.type, findsP ? row.fixed : row.start, findsP ? row.start : row.fixed, row.z);
+      ::testing::internal::GetCapturedStdout();
+      PACLOS();
+      if (!row.dewPoint) {
+        EXPECT_EQ(c.ierr, -101) << "a dew point at " << (findsP ? c.pOut / 1000.0 : c.tOut);
+        continue;
+      }
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fv, 1.0);
+      const double answer = findsP ? c.pOut / 1000.0 : c.tOut;
+      // The routes answer the same words: each answer is judged once.
+      if (std::find(judged.begin(), judged.end(), answer) != judged.end()) continue;
+      judged.push_back(answer);
+      const auto at = [&](double x) {
+        return phaseFormingAt(row.fluid, row.form, feed, findsP ? row.fixed : x,
+                              findsP ? x : row.fixed);
+      };
+      const Forming below = at(answer * (1.0 - kWithin)), above = at(answer * (1.0 + kWithin));
+      EXPECT_NE(below.forms, above.forms)
+          << "a phase forms on both sides of " << answer << " or on neither";
+      EXPECT_TRUE((below.forms && below.denser) || (above.forms && above.denser))
+          << "the phase forming beside " << answer << " is the lighter";
+    }
+  }
+}
+
 }  // namespace far_start_saturation_points
 }  // namespace
