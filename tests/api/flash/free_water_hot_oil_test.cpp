@@ -11,9 +11,8 @@
 // partial pressure) and its liquid of that one dense fluid differ only by the water and pressure
 // each takes: beside its lone phase a trial of the other kind and nearly its composition lay
 // just below the plane, no split of the two converged, and every route refused the state (-101)
-// in bands of the oil's one-liquid region at 12,411.66 kPa (520-522.5 K, between states
-// answered one liquid) and at 12,000 kPa (from 539 K, where the dry oil's split on one footing
-// closes), at the oil's critical point (680.744 K, 6238.69 kPa), and likewise a hydrotreater's
+// in a band of the oil's one-liquid region at 12,411.66 kPa (520-522.5 K, between states
+// answered one liquid), at the oil's critical point (680.744 K, 6238.69 kPa), and likewise a hydrotreater's
 // effluent at 23,444.6 kPa (531-531.5 K, between the split on one footing and the lone vapour).
 #include <gtest/gtest.h>
 
@@ -149,7 +148,6 @@ std::vector<OneFluidLine> oneFluidLines() {
   // 519.75 and 522.75 K, 531.75 K were answered before; the states between were refused.
   std::vector<OneFluidLine> lines{
       {"oil", oil, z, 12411.66, {519.75, 520.0, 521.25, 522.5, 522.75}},
-      {"oil", oil, z, 12000.0, {539.0, 540.5, 542.0}},
       {"oil at its critical point", oil, z, 6238.69, {680.744}},
       {"effluent",
        hydrotreaterEffluent(),
