@@ -700,7 +700,16 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * water where its new name's saturated water holds all it has, or, where it does not, holding
  * that saturated water beside the rest as free water where both waters lie within the
  * free-water model, the rule names it so at that water too and the check lets that answer
- * stand (else it keeps its flash's name); the
+ * stand (else it keeps its flash's name). Alone and holding all the water, a phase of one
+ * real root that the rule names a liquid is the vapour where it is a gas past doubt: P/Pc of
+ * its water-free pseudo-critical constants below a tenth of its reduced pseudo vapour
+ * pressure (far above its pseudo-critical temperature, such as a gas rich in hydrogen), its
+ * water-free fluid on no liquid's side of its own tie lines, and its water within the
+ * free-water model; it stands where the model's check lets that vapour stand or where the
+ * water-free phase is one phase at P on the equation (on one footing). The name says how the
+ * model takes the phase (the vapour's water steam at its partial pressure, the liquid's
+ * liquid water): named the liquid past the dew point of the split beside it, such a gas lost
+ * the water's latent heat as the temperature rose. The
  * searches of a given enthalpy or entropy (types 2, 3, 8, 9) iterate on such a phase in their
  * flashes' own words, its enthalpy following its name; the vapour-fraction search (type 12) alone iterates on its
  * flashes' own words, so its fraction runs on without a jump where that name would change, and

@@ -10,11 +10,13 @@
 
 #include "flash/flash.hpp"
 #include "flash/free_water_names.hpp"
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/free_water_search.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/substitution.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/work_stack.hpp"
@@ -240,6 +242,117 @@ flash::SplitVerdict aloneBesideItsFreeWater(flash::IsothermalFlash& a, bool vapo
   return keep();
 }
 
+// How far below its reduced pseudo vapour pressure a fluid's P/Pc must lie for its
+// pseudo-critical estimate to name it a gas past doubt where its own tie lines tell nothing:
+// the hydrotreater's effluents below lie at 0.037-0.041, a dense fluid of 0.6 carbon dioxide
+// beside propane and n-decane at 460 K and 15,500 kPa (1.2 times its pseudo-critical
+// temperature), the model's lone liquid beside the bubble point of its split, at 0.15.
+constexpr double kFarGasLike = 0.1;
+
+// Whether the lone hydrocarbon phase OWN of a free-water answer (its water at W), holding all the
+// water and of one real root, that the single-phase rule names a liquid, is the vapour: P/Pc of
+// its water-free pseudo-critical constants lies below kFarGasLike of its reduced pseudo vapour
+// pressure (the line of pseudoCriticalVapour), and its water-free fluid does not lie on the
+// liquid's side of its own tie lines (saturationSide, beside water). The rule's phase
+// identification parameter tells a liquid-like from a gas-like state of one fluid; in the
+// free-water model the name says more: the vapour's hydrocarbons lie at their partial pressure
+// and its water is steam, the liquid's water liquid water. A gas far above its pseudo-critical
+// temperature past its dew point (the hydrotreater's effluent of 70 % hydrogen at 519.2 K and
+// 35,584 kPa: Z 1.08, PI 1.35, V 3.6 b, some four times its pseudo-critical temperature) is
+// the vapour the split beside it closed on: named the liquid, its 5 % water counted as liquid
+// water, its enthalpy fell by 8 % where the vapour's share reached 1, and the searches of a
+// given enthalpy or entropy landed 17-30 K from their base state. DRY scratch. Allocates
+// nothing.
+bool loneVapourByEstimate(std::int32_t n, double t, double p, std::span<const double> own,
+                          std::size_t w, std::span<double> dry) {
+  const flash::PseudoCriticals c = flash::pseudoCriticals(n, own);
+  const double tr = t / c.tc;
+  const double prs = flash::reducedPseudoVapourPressure(tr, tr > 1.0 ? std::max(c.w, 0.0) : c.w);
+  if (!(c.pc > 0.0 && p / c.pc < kFarGasLike * prs)) return false;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < dry.size(); ++i) {
+    dry[i] = i == w ? 0.0 : std::max(own[i], 0.0);
+    sum += dry[i];
+  }
+  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  for (double& e : dry) e /= sum;
+  std::array<double, kLda> water{};
+  water[w] = 1.0;
+  return saturationSide(n, t, p, dry, std::span<const double>(water.data(), dry.size())) !=
+         FluidSide::Liquid;
+}
+
+// The name of A's one hydrocarbon phase OWN (its water at W) by the single-phase rule
+// (singlePhaseVapour: NAMED, ONEROOT), alone and holding all the water (BESIDEWATER false) the
+// vapour too where loneVapourByEstimate names it so (BYESTIMATE). DRY scratch.
+bool freeWaterPhaseVapour(const flash::IsothermalFlash& a, std::span<const double> own,
+                          std::size_t w, bool besideWater, bool& named, bool& oneRoot,
+                          bool& byEstimate, std::span<double> dry) {
+  const flash::SplitState& s = *a.state;
+  const bool vapour = singlePhaseVapour(a.NCOMP, s.T, s.P, own, named, &oneRoot);
+  byEstimate = !besideWater && named && oneRoot && !vapour &&
+               loneVapourByEstimate(a.NCOMP, s.T, s.P, own, w, dry);
+  return vapour || byEstimate;
+}
+
+// A's lone hydrocarbon liquid holding all its water (the phase WET of the hydrocarbons DRY, the
+// water at W, of AMOUNT and water share OWNWATER) that loneVapourByEstimate names the vapour,
+// put in the vapour's words, its water at its partial pressure within the free-water model:
+// Settled where the model's check lets the vapour stand, or where the dry hydrocarbons are one
+// phase at P on the equation (on one footing, as the pair beside the phase is split where the
+// model's vapour does not stand: past the dry feed's dew point the model refutes the vapour at
+// its partial pressure by a trial of less than 2e-3 RT). Else A is put back as its flash left
+// it and KEEP's verdict returned. KEPTY and KEPTX scratch. Allocates nothing.
+template <class Keep>
+flash::SplitVerdict estimatedLoneVapour(flash::IsothermalFlash& a, std::span<const double> dry,
+                                        std::span<const double> wet, std::size_t w, double amount,
+                                        double ownWater, std::span<double> keptY,
+                                        std::span<double> keptX, const Keep& keep) {
+  flash::SplitState& s = *a.state;
+  const std::size_t n = wet.size();
+  std::copy_n(a.Y.begin(), n, keptY.begin());
+  std::copy_n(a.X.begin(), n, keptX.begin());
+  const double fv = s.FVAPOR, fl = s.FLIQHC, fw = s.FWATER, ftl = s.FTOTLQ;
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  if (ownWater * s.P < kFreeWaterModelLimit &&
+      putFreeWaterPhase(a, true, wet, w, amount, ownWater)) {
+    if (answerStands(checkFreeWaterAnswer(a))) return flash::SplitVerdict::Settled;
+    AnswerBasis onOneFooting;
+    onOneFooting.excluded = static_cast<std::int32_t>(w);
+    const std::array<AnswerPhase, 1> whole{AnswerPhase{dry, 1.0}};
+    if (checkAnswer(a.NCOMP, s.T, s.P, whole, onOneFooting).verdict == AnswerVerdict::Stable) {
+      return flash::SplitVerdict::Settled;
+    }
+  }
+  std::copy_n(keptY.begin(), n, a.Y.begin());
+  std::copy_n(keptX.begin(), n, a.X.begin());
+  s.FVAPOR = fv;
+  s.FLIQHC = fl;
+  s.FWATER = fw;
+  s.FTOTLQ = ftl;
+  flash::MPFRC1() = m1;
+  flash::MPFRC2() = m2;
+  return keep();
+}
+
+// A's phase alone holding all its water (WET, of the hydrocarbons DRY, the water at W, of AMOUNT
+// and water share OWNWATER) that its new name (the vapour's where VAPOUR) can hold whole, put in
+// that name's words: named by loneVapourByEstimate (BYESTIMATE), judged by estimatedLoneVapour;
+// else a renamed liquid stands, a renamed vapour is judged by loneVapourVerdict. KEEP's verdict
+// where the amounts are not numbers.
+template <class Keep>
+flash::SplitVerdict renamedLonePhase(flash::IsothermalFlash& a, bool vapour, bool byEstimate,
+                                     std::span<const double> dry, std::span<const double> wet,
+                                     std::size_t w, double amount, double ownWater,
+                                     std::span<double> keptY, std::span<double> keptX,
+                                     const Keep& keep) {
+  if (byEstimate) {
+    return estimatedLoneVapour(a, dry, wet, w, amount, ownWater, keptY, keptX, keep);
+  }
+  if (!putFreeWaterPhase(a, vapour, wet, w, amount, ownWater)) return keep();
+  return vapour ? loneVapourVerdict(a, w) : flash::SplitVerdict::Settled;
+}
+
 // The one hydrocarbon phase beside free water of nameFreeWaterAnswer: its water-free
 // hydrocarbons, scratch for the phase, the water's index, its amount and water share.
 struct LoneLiquid {
@@ -301,8 +414,12 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   // liquid's XWD), then runs on without a jump where the free water goes, the phase there
   // being the same fluid on both sides. Beside free water the other name is weighed too, at
   // the water it would hold.
-  bool named = false, oneRoot = false;
-  const bool ownVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, own, named, &oneRoot);
+  // Alone, holding all the water, a phase of one root the rule names a liquid is the vapour
+  // where it is a gas past doubt (loneVapourByEstimate).
+  const services::WorkFrame<RenamedPhase> work;
+  bool named = false, oneRoot = false, byEstimate = false;
+  const bool ownVapour = freeWaterPhaseVapour(a, own, w, besideWater, named, oneRoot, byEstimate,
+                                              std::span<double>(work->dry.data(), n));
   // The searches of a given enthalpy or entropy keep a phase alone in its flash's words where
   // the cubic has two real roots: the name picks the root there. Where it has one, both names
   // are that root and the name only says how the model takes the phase's water and pressure
@@ -314,7 +431,6 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
     return flash::SplitVerdict::Stable;
   }
   if (!named || (!besideWater && ownVapour == hasVapour)) return flash::SplitVerdict::Stable;
-  const services::WorkFrame<RenamedPhase> work;
   std::array<double, kLda>& dry = work->dry;
   double drySum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -353,8 +469,9 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
                                      std::span<double>(work->keptX.data(), n), keep);
     }
     for (std::size_t i = 0; i < n; ++i) wet[i] = i == w ? ownWater : dry[i] * (1.0 - ownWater);
-    if (!putFreeWaterPhase(a, vapour, wet, w, amount, ownWater)) return keep();
-    return vapour ? loneVapourVerdict(a, w) : flash::SplitVerdict::Settled;
+    return renamedLonePhase(a, vapour, byEstimate, dryPhase, wet, w, amount, ownWater,
+                            std::span<double>(work->keptY.data(), n),
+                            std::span<double>(work->keptX.data(), n), keep);
   }
   // Beside free water the phase is renamed where its new name leaves free water beside it, the
   // rule names it by that name at that name's water and not by its own at its own water; where

@@ -109,30 +109,6 @@ TEST(FreeWaterHotOil, EveryRouteSplitsTheOilWhereNoFreeWaterStands) {
   }
 }
 
-// A hydrotreater's effluent: hydrogen / hydrogen sulphide / methane / propane / n-decane /
-// water. Hydrogen with hydrogen sulphide 0.10, with methane 0.02, with propane 0.08, with
-// n-decane 0.05; hydrogen sulphide with methane 0.08, with propane 0.09, with n-decane 0.03;
-// methane with propane 0.01, with n-decane 0.04; propane / n-decane 0; water with hydrogen
-// sulphide 0.04, with the others 0.5.
-const fluid_systems::FluidSystem& hydrotreaterEffluent() {
-  static const fluid_systems::FluidSystem s = [] {
-    fluid_systems::FluidSystem f{
-        "H2/H2S/C1/C3/nC10/H2O effluent",
-        {fluid_systems::hydrogen(), fixtures::publishedComponent("HYDROGEN SULFIDE"),
-         fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("PROPANE"),
-         fixtures::publishedComponent("N-DECANE"), fixtures::publishedComponent("WATER")},
-        {}};
-    f.kij = fluid_systems::packedPairs(6, [](std::size_t i, std::size_t j) {
-      if (i == 5) return j == 1 ? 0.04 : 0.5;
-      static constexpr double kAmongThem[5][4] = {
-          {}, {0.10}, {0.02, 0.08}, {0.08, 0.09, 0.01}, {0.05, 0.03, 0.04, 0.0}};
-      return kAmongThem[i][j];
-    });
-    return f;
-  }();
-  return s;
-}
-
 // An isobar of a fluid where its dry feed is one phase at P, T rising.
 struct OneFluidLine {
   const char* name;
@@ -150,7 +126,7 @@ std::vector<OneFluidLine> oneFluidLines() {
       {"oil", oil, z, 12411.66, {519.75, 520.0, 521.25, 522.5, 522.75}},
       {"oil at its critical point", oil, z, 6238.69, {680.744}},
       {"effluent",
-       hydrotreaterEffluent(),
+       outside_feeds::hydrotreaterEffluent(),
        {0.665, 0.0285, 0.076, 0.038, 0.095, 0.05},
        23444.6,
        {531.0, 531.075, 531.5, 531.75}}};

@@ -113,4 +113,23 @@ inline const std::vector<double>& wetMethaneDecaneFeed() {
   return z;
 }
 
+// A hydrotreater's effluent: hydrogen, hydrogen sulphide, methane, propane, n-decane, water.
+// Hydrogen with hydrogen sulphide 0.10, with methane 0.02, with propane 0.08, with n-decane 0.05,
+// with water 0.5; hydrogen sulphide with methane 0.08, with propane 0.09, with n-decane 0.03,
+// with water 0.04; methane with propane 0.01, with n-decane 0.04; propane / n-decane 0; water
+// with each hydrocarbon 0.5.
+inline const fluid_systems::FluidSystem& hydrotreaterEffluent() {
+  static const fluid_systems::FluidSystem s{
+      "H2/H2S/C1/C3/nC10/H2O effluent",
+      {fluid_systems::hydrogen(), fixtures::publishedComponent("HYDROGEN SULFIDE"),
+       fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("PROPANE"),
+       fixtures::publishedComponent("N-DECANE"), fixtures::publishedComponent("WATER")},
+      {0.10,                        // hydrogen sulphide
+       0.02, 0.08,                  // methane
+       0.08, 0.09, 0.01,            // propane
+       0.05, 0.03, 0.04, 0.0,       // n-decane
+       0.5, 0.04, 0.5, 0.5, 0.5}};  // water
+  return s;
+}
+
 }  // namespace outside_feeds
