@@ -17,8 +17,8 @@
 namespace api_flash {
 
 // A dew, bubble or water dew point of TYPE whose phases are named as its kind has them
-// (saturation_sides.hpp) and that fixed-state flashes beside it confirm
-// (saturation_point_check.hpp).
+// (saturation_sides.hpp) and that fixed-state flashes beside it confirm, and, carried onto the
+// equation's boundary, whose own flash holds no large split (saturation_point_check.hpp).
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, const PointPhases& phases,
                               double t, double p, std::size_t nc, bool onEquationBoundary) {
   const SaturationKind kind = type.kind == kBubbleKind ? SaturationKind::Bubble
@@ -30,8 +30,17 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, const PointPh
                               kind == SaturationKind::Bubble)) {
     return false;
   }
-  return saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
-                                  onEquationBoundary);
+  if (!saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
+                                onEquationBoundary)) {
+    return false;
+  }
+  if (!onEquationBoundary) return true;
+  using strvec::kRate;
+  const double total = phases.vap(kRate) + phases.liq(kRate) + phases.wat(kRate);
+  constexpr double kHeld = 1e-6;  // of the answer's rates: a phase the answer holds
+  const int held = (phases.vap(kRate) > kHeld * total) + (phases.liq(kRate) > kHeld * total) +
+                   (phases.wat(kRate) > kHeld * total);
+  return carriedPointFlashStands(stream, kind, t, p, water, held);
 }
 
 // A search's own dew or bubble point on a checked route, confirmed by the flashes 1e-3 to

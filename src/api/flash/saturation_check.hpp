@@ -49,7 +49,8 @@ struct PointPhases {
 // has them (a dew or bubble point: pointPhasesNamedAsKind, saturation_sides.hpp) and the
 // fixed-state flashes beside it confirm it (saturationPointConfirmed,
 // saturation_point_check.hpp, tells the rule; ON_EQUATION_BOUNDARY a point carried onto the
-// equation's boundary). NC components. Leaves the stream flashed at the last probe.
+// equation's boundary, whose own fixed-state flash then holds no large split either:
+// carriedPointFlashStands). NC components. Leaves the stream flashed at the last probe.
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, const PointPhases& phases,
                               double t, double p, std::size_t nc, bool onEquationBoundary);
 

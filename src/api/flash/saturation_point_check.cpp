@@ -173,6 +173,24 @@ bool pointFlashHoldsTrace(std::int32_t stream, SaturationKind kind, double t, do
          withinPointRule(incipient, kAtPoint);
 }
 
+bool carriedPointFlashStands(std::int32_t stream, SaturationKind kind, double t, double p,
+                             std::size_t water, int answerPhases) {
+  constexpr double kSplitAtPoint = 5e-2;
+  if (kind == SaturationKind::WaterDew || !flash::routerChecksAnswers()) return true;
+  SidePhases at;
+  if (!fixedStatePhases(stream, t, p, water, at)) return true;
+  // Counted whatever the labels: a route names a dense liquid a vapour, or a bubble point's
+  // liquid beside free water or a second liquid comes back in the vapour's words.
+  const int held = (at.vapour > kSplitAtPoint) + (at.liquid > kSplitAtPoint) +
+                   (at.water > kSplitAtPoint);
+  if (held <= answerPhases) return true;
+  const double incipient = kind == SaturationKind::Bubble ? at.vapour : 1.0 - at.vapour - at.water;
+  const double least = std::min({at.vapour > kSplitAtPoint ? at.vapour : 1.0,
+                                 at.liquid > kSplitAtPoint ? at.liquid : 1.0,
+                                 at.water > kSplitAtPoint ? at.water : 1.0});
+  return withinPointRule(incipient > kSplitAtPoint ? incipient : least, kSplitAtPoint);
+}
+
 void clearPointsOffTheBoundary() { gOffBoundaryShare = 0.0; }
 
 double pointOffTheBoundaryShare() { return gOffBoundaryShare; }

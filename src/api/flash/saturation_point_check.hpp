@@ -39,6 +39,22 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
 bool pointFlashHoldsTrace(std::int32_t stream, SaturationKind kind, double t, double p,
                           std::size_t water);
 
+// Whether the fixed-state flash of stream N at a dew or bubble point of KIND carried onto the
+// set's own boundary (T, P its side without the incipient phase, where the answer holds
+// ANSWERPHASES phases) holds no more phases of over 5e-2 of the feed each than the answer, by
+// their shares whatever their labels. The rule of pointFlashHoldsTrace is not applied there (a
+// route's flash on the equation's boundary can show a split of a few 1e-3,
+// saturationPointConfirmed), but beside a mixture's critical point the carry can follow the
+// zero of a trial that lies inside the split by a boundary of the other kind: carbon dioxide /
+// n-butane 0.5 / 0.5 at 379.7307 K (its dew points only at that temperature) gave a bubble
+// pressure of 7416.685 kPa, 0.18 kPa inside the split below its dew point, where the route's
+// own flash holds 79 % vapour, and the flashes beside it, probed nearer, passed it as a point
+// on the equation. A point refused so is noted as pointFlashHoldsTrace notes one; true where
+// the flash fails (nothing tells) or on a route that checks no answer. WATER: the water
+// component (0 none).
+bool carriedPointFlashStands(std::int32_t stream, SaturationKind kind, double t, double p,
+                             std::size_t water, int answerPhases);
+
 // The points refused since the last call of clearPointsOffTheBoundary because their own
 // fixed-state flash held more than 1e-4 of the feed in the incipient phase (the point lies
 // inside the two-phase region, not on its boundary): the largest such share, 0 where none was.
