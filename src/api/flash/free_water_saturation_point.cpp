@@ -39,14 +39,41 @@ constexpr double kIncipientAtBoundary = 1e-4;
 enum class Shown { Alone, Incipient, Failed };
 
 Shown shownAt(std::int32_t n, bool dew, bool findsP, std::size_t water, double t, double p,
-              double u, double& incipient) {
+              double u, double& incipient, double& freeWater) {
   SidePhases side;
   if (!fixedStatePhases(n, findsP ? t : u, findsP ? u : p, water, side,
                         dew ? FeedFluid::Gas : FeedFluid::AsLabelled)) {
     return Shown::Failed;
   }
   incipient = dew ? side.liquid : side.vapour;
+  freeWater = side.water;
   return incipient > 0.0 ? Shown::Incipient : Shown::Alone;
+}
+
+// Beside the hydrocarbons' critical region, with no free water standing, the route's flashes
+// miss an incipient vapour while it holds less than a few 1e-4 of the feed, so that their
+// boundary's end with it holds more than a boundary's trace: the liquefied petroleum gas
+// (propane / isobutane / n-butane / n-pentane, 0.1 % water, all of it dissolved) at 405.76 K
+// held 4.1e-4 of vapour at 4173.73017 kPa and none 3e-5 kPa above, 1.16e-3 1e-5 (relative)
+// below, and was refused from every start. Where the share at END stays below 1e-3 and more than
+// doubles a state 1e-5 deeper inside (toward SIGN, -1 below END), so that the line through the
+// two vanishes within 1e-5 beyond END, END is the route's own boundary. A split that appears at
+// once beside free water is a jump of the route's flashes between its models, no boundary (the
+// carbon-dioxide flood's rich fluid at 340 K: the dry hydrocarbons' split with 2.3e-4 of vapour
+// at 13,437.8 kPa, one liquid beside free water above it), and so is a larger share (carbon
+// dioxide for storage with 300 ppm water at 7500 kPa, whose model's split folds over with 1 %
+// liquid left at 301.41 K). SHARE and WATER: the incipient phase's and the free water's shares at
+// the last probe, END's where true (the stream is then left flashed there).
+constexpr double kDeeperInside = 1e-5;  // relative: the second state of the line
+constexpr double kMissedTrace = 1e-3;   // the most of the incipient phase a missed trace holds
+template <class At>
+bool traceMissedAtBoundary(const At& at, double end, double sign, const double& share,
+                           const double& water) {
+  if (water > 0.0 || !(share < kMissedTrace)) return false;
+  const double atEnd = share;
+  const bool inside = at(end * (1.0 + sign * kDeeperInside)) == Shown::Incipient && !(water > 0.0);
+  const double growth = share - atEnd;
+  return inside && atEnd < growth && at(end) == Shown::Incipient;
 }
 
 bool differ(Shown a, Shown b) { return a != Shown::Failed && b != Shown::Failed && a != b; }
@@ -159,8 +186,10 @@ FreeWaterBoundary freeWaterSaturationBoundary(std::int32_t n, bool dew, bool fin
   constexpr FreeWaterBoundary kNone = FreeWaterBoundary::None;
   const double u0 = findsP ? p : t;
   if (!(u0 > 0.0) || incipientK.size() < nc) return kNone;
-  double incipient = 0.0;  // the incipient phase's share at the last probe
-  const auto at = [&](double u) { return fw::shownAt(n, dew, findsP, water, t, p, u, incipient); };
+  double incipient = 0.0, freeWater = 0.0;  // the shares at the last probe
+  const auto at = [&](double u) {
+    return fw::shownAt(n, dew, findsP, water, t, p, u, incipient, freeWater);
+  };
   // 1. The nearest bracket. 2. Bisection: each half keeps the incipient phase on one end only.
   // 3. The end that holds the incipient phase: a boundary holds little of it there, a jump of
   // the route's flashes much (the flood at 340 K from 5e5 kPa: 92 % vapour above 6.42e6 kPa,
@@ -181,8 +210,11 @@ FreeWaterBoundary freeWaterSaturationBoundary(std::int32_t n, bool dew, bool fin
       if (!failed) (s == b.atLo ? b.lo : b.hi) = mid;
     }
     const bool incipientBelow = b.atLo == fw::Shown::Incipient;
-    if (!failed && at(incipientBelow ? b.lo : b.hi) == fw::Shown::Incipient &&
-        !(farther && incipient > fw::kIncipientAtBoundary)) {
+    const double end = incipientBelow ? b.lo : b.hi;
+    if (!failed && at(end) == fw::Shown::Incipient &&
+        !(farther && incipient > fw::kIncipientAtBoundary &&
+          !fw::traceMissedAtBoundary(at, end, incipientBelow ? -1.0 : 1.0, incipient,
+                                     freeWater))) {
       aloneSide = incipientBelow ? b.hi : b.lo;
       narrowed = true;
     } else if (!farther) {

@@ -49,7 +49,8 @@ enum class FreeWaterBoundary {
 // probes in a row, or where FARTHER goes on by the growing distances from there, whose failed
 // probes close nothing. Where FARTHER, a bracket whose flashes fail inside it, or whose end with
 // the incipient phase holds more than 1e-4 of it (a jump of the route's flashes, no boundary),
-// is passed over for the next.
+// is passed over for the next; unless no free water stands there, the share stays below 1e-3 and
+// it more than doubles 1e-5 further inside (a trace the flashes miss beside a critical point).
 // Leaves the stream flashed at the last probe.
 FreeWaterBoundary freeWaterSaturationBoundary(std::int32_t n, bool dew, bool findsP,
                                               std::size_t nc, std::size_t water, double t,

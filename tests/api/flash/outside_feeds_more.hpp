@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
+#include "outside_feeds.hpp"
 
 #include "support/fluid_systems.hpp"
 
@@ -130,6 +131,34 @@ inline const fluid_systems::FluidSystem& hydrotreaterEffluent() {
        0.05, 0.03, 0.04, 0.0,       // n-decane
        0.5, 0.04, 0.5, 0.5, 0.5}};  // water
   return s;
+}
+
+// A liquefied petroleum gas with a trace of water: propane / isobutane / n-butane / n-pentane /
+// water. Propane with n-butane 0.003, with n-pentane 0.01; water with each hydrocarbon 0.5; the
+// other pairs 0. The dry feed 0.45 / 0.2 / 0.25 / 0.1's band of two phases at 4079 kPa lies
+// between 403.297 and 406.530 K (the tests' equation), near its critical region.
+inline const fluid_systems::FluidSystem& wetPetroleumGas() {
+  static const fluid_systems::FluidSystem s = [] {
+    fluid_systems::FluidSystem f{
+        "C3/iC4/nC4/nC5/H2O LPG",
+        {fixtures::publishedComponent("PROPANE"), outside_feeds::isobutane(),
+         fixtures::publishedComponent("N-BUTANE"), fixtures::publishedComponent("N-PENTANE"),
+         fixtures::publishedComponent("WATER")},
+        {}};
+    f.kij = fluid_systems::packedPairs(5, [](std::size_t i, std::size_t j) {
+      if (i == 4) return 0.5;
+      if (j == 0 && i == 2) return 0.003;
+      if (j == 0 && i == 3) return 0.01;
+      return 0.0;
+    });
+    return f;
+  }();
+  return s;
+}
+// The LPG's hydrocarbons 0.45 / 0.2 / 0.25 / 0.1 with 0.1 % water.
+inline const std::vector<double>& wetPetroleumGasFeed() {
+  static const std::vector<double> z{0.44955, 0.1998, 0.24975, 0.0999, 0.001};
+  return z;
 }
 
 }  // namespace outside_feeds
