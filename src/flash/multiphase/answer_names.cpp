@@ -193,6 +193,38 @@ flash::SplitVerdict loneVapourVerdict(flash::IsothermalFlash& a, std::size_t w) 
   return flash::SplitVerdict::Unstable;
 }
 
+// A's phase words as its flash left them (the phases in KEPTY and KEPTX, N each), put back by
+// restore where a rename is not kept.
+struct KeptWords {
+  KeptWords(const flash::IsothermalFlash& a, std::size_t n, std::span<double> y,
+            std::span<double> x)
+      : keptY(y),
+        keptX(x),
+        size(n),
+        fv(a.state->FVAPOR),
+        fl(a.state->FLIQHC),
+        fw(a.state->FWATER),
+        ftl(a.state->FTOTLQ),
+        m1(flash::MPFRC1()),
+        m2(flash::MPFRC2()) {
+    std::copy_n(a.Y.begin(), n, keptY.begin());
+    std::copy_n(a.X.begin(), n, keptX.begin());
+  }
+  void restore(flash::IsothermalFlash& a) const {
+    std::copy_n(keptY.begin(), size, a.Y.begin());
+    std::copy_n(keptX.begin(), size, a.X.begin());
+    a.state->FVAPOR = fv;
+    a.state->FLIQHC = fl;
+    a.state->FWATER = fw;
+    a.state->FTOTLQ = ftl;
+    flash::MPFRC1() = m1;
+    flash::MPFRC2() = m2;
+  }
+  std::span<double> keptY, keptX;
+  std::size_t size;
+  double fv, fl, fw, ftl, m1, m2;
+};
+
 // A's phase alone that the rule names the other name (the vapour's where VAPOUR), where that
 // name's saturated water does not hold all the water the phase has: the phase in its new words
 // holding that saturated water (WET), the rest of the water free water beside it, where the
@@ -219,10 +251,7 @@ flash::SplitVerdict aloneBesideItsFreeWater(flash::IsothermalFlash& a, bool vapo
                                             std::span<double> keptX, const Keep& keep) {
   flash::SplitState& s = *a.state;
   const std::size_t n = wet.size();
-  std::copy_n(a.Y.begin(), n, keptY.begin());
-  std::copy_n(a.X.begin(), n, keptX.begin());
-  const double fv = s.FVAPOR, fl = s.FLIQHC, fw = s.FWATER, ftl = s.FTOTLQ;
-  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  const KeptWords kept(a, n, keptY, keptX);
   bool named = false;
   const bool renamedVapour = singlePhaseVapour(a.NCOMP, s.T, s.P, wet, named);
   const bool inModel = std::max(ownWater, wet[w]) * s.P < kFreeWaterModelLimit;
@@ -231,14 +260,7 @@ flash::SplitVerdict aloneBesideItsFreeWater(flash::IsothermalFlash& a, bool vapo
       answerStands(checkFreeWaterAnswer(a))) {
     return flash::SplitVerdict::Settled;
   }
-  std::copy_n(keptY.begin(), n, a.Y.begin());
-  std::copy_n(keptX.begin(), n, a.X.begin());
-  s.FVAPOR = fv;
-  s.FLIQHC = fl;
-  s.FWATER = fw;
-  s.FTOTLQ = ftl;
-  flash::MPFRC1() = m1;
-  flash::MPFRC2() = m2;
+  kept.restore(a);
   return keep();
 }
 
@@ -310,10 +332,7 @@ flash::SplitVerdict estimatedLoneVapour(flash::IsothermalFlash& a, std::span<con
                                         std::span<double> keptX, const Keep& keep) {
   flash::SplitState& s = *a.state;
   const std::size_t n = wet.size();
-  std::copy_n(a.Y.begin(), n, keptY.begin());
-  std::copy_n(a.X.begin(), n, keptX.begin());
-  const double fv = s.FVAPOR, fl = s.FLIQHC, fw = s.FWATER, ftl = s.FTOTLQ;
-  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  const KeptWords kept(a, n, keptY, keptX);
   if (ownWater * s.P < kFreeWaterModelLimit &&
       putFreeWaterPhase(a, true, wet, w, amount, ownWater)) {
     if (answerStands(checkFreeWaterAnswer(a))) return flash::SplitVerdict::Settled;
@@ -324,14 +343,7 @@ flash::SplitVerdict estimatedLoneVapour(flash::IsothermalFlash& a, std::span<con
       return flash::SplitVerdict::Settled;
     }
   }
-  std::copy_n(keptY.begin(), n, a.Y.begin());
-  std::copy_n(keptX.begin(), n, a.X.begin());
-  s.FVAPOR = fv;
-  s.FLIQHC = fl;
-  s.FWATER = fw;
-  s.FTOTLQ = ftl;
-  flash::MPFRC1() = m1;
-  flash::MPFRC2() = m2;
+  kept.restore(a);
   return keep();
 }
 
